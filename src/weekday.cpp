@@ -1,0 +1,54 @@
+// Gauss's weekday congruence for the Gregorian calendar, with the year
+// started in March so that a leap day is the last day of its year.
+
+#include "weekday.h"
+
+#include <bit>
+
+namespace {
+
+constexpr std::string_view dayNames = "SunMonTueWedThuFriSat";
+
+// Single precision on purpose: with 2.6f the term for m = 2 would fall to 4
+// under an offset of 0.2, so the offset is 0.19. Every term then lies at
+// least 0.0099 above its integer, out of reach of any rounding.
+constexpr float monthFactor = 2.6f;
+constexpr float monthOffset = 0.19f;
+static_assert(std::bit_cast<std::uint32_t>(monthFactor) == 0x40266666);
+static_assert(std::bit_cast<std::uint32_t>(monthOffset) == 0x3E428F5C);
+
+bool isAccepted(std::int16_t year, std::int16_t month, std::int16_t day)
+{
+    return year >= 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+} // namespace
+
+void computeWeekday(std::int16_t year, std::int16_t month, std::int16_t day,
+                    std::int16_t& weekdayNumber, std::string_view& weekdayName)
+{
+    weekdayNumber = 9;
+    weekdayName = "ERR";
+    if (!isAccepted(year, month, day))
+        return;
+
+    if (year < 100)
+        year = static_cast<std::int16_t>(year + 1900); // 0..99 are 1900..1999
+    auto m = static_cast<std::int16_t>(month - 2);     // March 1 .. December 10
+    if (m < 1) {
+        m = static_cast<std::int16_t>(m + 12);      // January 11, February 12
+        year = static_cast<std::int16_t>(year - 1); // ... of the year before
+    }
+    const auto century = static_cast<std::int16_t>(year / 100); // year >= 99
+    const auto y = static_cast<std::int16_t>(year % 100);       // 0..99
+
+    // m >= 1 keeps the term positive, so truncation is its floor: 2..31.
+    const auto monthTerm = static_cast<std::int16_t>(m * double{monthFactor} - double{monthOffset});
+    // A sum of whole numbers: integers give it exactly. 3..185.
+    const auto t = static_cast<std::int16_t>(monthTerm + day + y + y / 4);
+    // The dividend is negative for small t (-34 for the 1900s), so r is -6..6.
+    const auto r = static_cast<std::int16_t>((century / 4 + t - century - century) % 7);
+
+    weekdayNumber = static_cast<std::int16_t>(r < 0 ? r + 7 : r); // 0..6
+    weekdayName = {dayNames.data() + weekdayNumber * 3, 3};
+}

@@ -1,0 +1,84 @@
+#include "process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+void drain(int fd, std::string& into, bool& open)
+{
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0)
+        into.append(buffer, static_cast<std::size_t>(got));
+    else if (got == 0 || errno != EINTR)
+        open = false;
+}
+
+} // namespace
+
+Outcome run(const std::vector<std::string>& command, Output output)
+{
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+        return {};
+
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (const std::string& word : command)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+
+        // The program must meet a broken pipe with the default action in
+        // force, as it would under a shell.
+        std::signal(SIGPIPE, SIG_DFL);
+        if (output == Output::brokenPipe)
+            close(outPipe[0]);
+        dup2(outPipe[1], STDOUT_FILENO);
+        dup2(errPipe[1], STDERR_FILENO);
+        close(outPipe[1]);
+        close(errPipe[0]);
+        close(errPipe[1]);
+        if (output == Output::captured)
+            close(outPipe[0]);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (output == Output::brokenPipe)
+        close(outPipe[0]); // the child keeps no reader either
+
+    Outcome outcome;
+    bool outOpen = output == Output::captured;
+    bool errOpen = true;
+    while (outOpen || errOpen) {
+        pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
+                         {errOpen ? errPipe[0] : -1, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+            break;
+        if (fds[0].revents != 0)
+            drain(outPipe[0], outcome.out, outOpen);
+        if (fds[1].revents != 0)
+            drain(errPipe[0], outcome.err, errOpen);
+    }
+    if (output == Output::captured)
+        close(outPipe[0]);
+    close(errPipe[0]);
+
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return outcome;
+}
+
+bool onPath(const std::string& program)
+{
+    return run({"sh", "-c", "command -v \"$0\"", program}).status == 0;
+}

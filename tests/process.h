@@ -1,0 +1,21 @@
+// Runs a program as a user's shell would, and keeps what it did.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status = -1; // the exit status, or 128 + the signal that ended it
+};
+
+enum class Output {
+    captured,   // standard output is a pipe that the test reads
+    brokenPipe, // standard output is a pipe whose reader has already gone
+};
+
+Outcome run(const std::vector<std::string>& command, Output output = Output::captured);
+
+// Whether a program of this name is on PATH.
+bool onPath(const std::string& program);

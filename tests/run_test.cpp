@@ -1,0 +1,165 @@
+// The built quendal run as a user would, under faketime: its exact bytes and
+// its exit status, on ordinary days, in two time zones, with arguments, with
+// output that cannot be written and with dates that cannot be had.
+
+#include "process.h"
+
+#include <ctime>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+const std::string quendal = QUENDAL_PATH;
+const std::string banner = "Quendal - today's day of the week\r\n";
+
+std::string report(const std::string& dateLine, int number)
+{
+    return banner + "Today is " + dateLine + "\r\n Day number  " + std::to_string(number) + "\r\n";
+}
+
+// quendal under faketime's own timestamp format: "@YYYY-MM-DD hh:mm:ss" to
+// start the clock at a local time, "+Ns" or "-Ns" to move it, and a
+// plain timestamp to stop it there.
+std::vector<std::string> at(const std::string& fakeTime,
+                            std::vector<std::string> command = {quendal},
+                            const std::string& zone = "")
+{
+    std::vector<std::string> full = {"env"};
+    if (!zone.empty())
+        full.push_back("TZ=" + zone);
+    full.insert(full.end(), {"faketime", "-f", fakeTime});
+    full.insert(full.end(), command.begin(), command.end());
+    return full;
+}
+
+// The offset that brings the clock to a moment given in seconds since 1970.
+std::string offsetTo(long long moment)
+{
+    const long long seconds = moment - static_cast<long long>(std::time(nullptr));
+    return (seconds < 0 ? "" : "+") + std::to_string(seconds) + "s";
+}
+
+class Quendal : public testing::Test {
+  protected:
+    void SetUp() override
+    {
+        if (!onPath("faketime"))
+            GTEST_SKIP() << "faketime is missing: apt-get install faketime";
+    }
+};
+
+TEST_F(Quendal, ReportsTodayAndEndsWithItsNumber)
+{
+    struct Case {
+        std::string day;
+        std::string dateLine;
+        int number;
+    };
+    const Case cases[] = {
+        {"2024-12-21", "Sat  12/21/2024", 6}, {"2025-01-05", "Sun  1/5/2025", 0},
+        {"2000-01-01", "Sat  1/1/2000", 6},   {"2000-02-29", "Tue  2/29/2000", 2},
+        {"2099-12-31", "Thu  12/31/2099", 4}, {"1980-01-01", "Tue  1/1/1980", 2},
+        {"2026-12-22", "Tue  12/22/2026", 2}, {"9999-12-31", "Fri  12/31/9999", 5},
+        {"2024-03-08", "Fri  3/8/2024", 5},   {"2024-10-10", "Thu  10/10/2024", 4},
+        {"2023-05-01", "Mon  5/1/2023", 1},   {"2023-05-03", "Wed  5/3/2023", 3},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run(at("@" + c.day + " 12:00:00"));
+        EXPECT_EQ(outcome.out, report(c.dateLine, c.number)) << c.day;
+        EXPECT_EQ(outcome.status, c.number) << c.day;
+        EXPECT_EQ(outcome.err, "") << c.day;
+    }
+}
+
+TEST_F(Quendal, TellsTheLocalDate)
+{
+    const long long noonOn21December2024 = 1734782400; // UTC
+    const std::string when = offsetTo(noonOn21December2024);
+
+    const Outcome east = run(at(when, {quendal}, "UTC-13")); // 01:00 on the 22nd
+    EXPECT_EQ(east.out, report("Sun  12/22/2024", 0));
+    EXPECT_EQ(east.status, 0);
+
+    const Outcome west = run(at(when, {quendal}, "UTC+11")); // 01:00 on the 21st
+    EXPECT_EQ(west.out, report("Sat  12/21/2024", 6));
+    EXPECT_EQ(west.status, 6);
+}
+
+TEST_F(Quendal, IgnoresItsArguments)
+{
+    const std::string day = "@2024-12-21 12:00:00";
+    const std::vector<std::vector<std::string>> argumentLists = {
+        {"--help"},
+        {"-h", "/?", "--version", ""},
+        {"%s%s%n", "\xff\xfe", "-", "--"},
+        {std::string(100000, 'x')},
+        std::vector<std::string>(2000, "1"),
+    };
+    for (const auto& arguments : argumentLists) {
+        std::vector<std::string> command = {quendal};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const Outcome outcome = run(at(day, command));
+        EXPECT_EQ(outcome.out, report("Sat  12/21/2024", 6)) << arguments.front().substr(0, 20);
+        EXPECT_EQ(outcome.status, 6) << arguments.front().substr(0, 20);
+        EXPECT_EQ(outcome.err, "");
+    }
+}
+
+TEST_F(Quendal, KeepsItsStatusWhenOutputFails)
+{
+    const std::string day = "@2024-12-21 12:00:00";
+    // The redirections are made inside the faked process: faketime itself
+    // would take a closed descriptor 1 for files of its own.
+    const std::string redirections[] = {
+        ">&-",         // closed
+        ">/dev/full",  // a full disk
+        "1</dev/null", // open, but not for writing
+    };
+    for (const std::string& redirection : redirections) {
+        const Outcome outcome = run(at(day, {"sh", "-c", "exec \"$0\" " + redirection, quendal}));
+        EXPECT_EQ(outcome.status, 6) << redirection;
+        EXPECT_EQ(outcome.err, "") << redirection;
+    }
+
+    const Outcome intoBrokenPipe = run(at(day), Output::brokenPipe);
+    EXPECT_EQ(intoBrokenPipe.status, 6) << "SIGPIPE must not end the run";
+    EXPECT_EQ(intoBrokenPipe.err, "");
+}
+
+TEST_F(Quendal, RejectsADateItCannotHave)
+{
+    const long long noonOn1January10000 = 253402344000; // UTC
+    const std::string fakeTimes[] = {
+        offsetTo(noonOn1January10000), // five-digit year
+        "+100000000000000000s",        // beyond what localtime can tell
+        "1969-12-31 23:59:59",         // time() gives -1, its failure, and stays there
+    };
+    for (const std::string& fakeTime : fakeTimes) {
+        const Outcome outcome = run(at(fakeTime, {quendal}, "UTC0"));
+        EXPECT_EQ(outcome.out, report("ERR  0/0/0", 9)) << fakeTime;
+        EXPECT_EQ(outcome.status, 9) << fakeTime;
+        EXPECT_EQ(outcome.err, "") << fakeTime;
+    }
+}
+
+TEST(QuendalBinary, NeedsTheCLibraryAlone)
+{
+    const Outcome ldd = run({"ldd", quendal});
+    ASSERT_EQ(ldd.status, 0) << ldd.err;
+    std::size_t start = 0;
+    int libraries = 0;
+    while (start < ldd.out.size()) {
+        const std::size_t end = ldd.out.find('\n', start);
+        const std::string line = ldd.out.substr(start, end - start);
+        start = end == std::string::npos ? ldd.out.size() : end + 1;
+        if (line.find("linux-vdso") != std::string::npos ||
+            line.find("ld-linux") != std::string::npos)
+            continue;
+        EXPECT_NE(line.find("libc.so.6"), std::string::npos) << "needs more than libc: " << line;
+        ++libraries;
+    }
+    EXPECT_EQ(libraries, 1) << ldd.out;
+}
+
+} // namespace
