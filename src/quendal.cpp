@@ -6,20 +6,22 @@
 #include "report.h"
 #include "weekday.h"
 
+using namespace std::literals;
+
 int main()
 {
-    writeText(bannerLine);
+    writeText("Quendal - today's day of the week\r\n"sv);
 
     const TodayText today = todayText(todayDate());
-    const std::int16_t year = fieldValue(today.view(), 6, 4);
-    const std::int16_t day = fieldValue(today.view(), 3, 2);
-    const std::int16_t month = fieldValue(today.view(), 0, 2);
+    const std::int16_t year = fieldValue(today, 6, 4);
+    const std::int16_t day = fieldValue(today, 3, 2);
+    const std::int16_t month = fieldValue(today, 0, 2);
 
     std::int16_t weekdayNumber;
     std::string_view weekdayName;
     computeWeekday(year, month, day, weekdayNumber, weekdayName);
 
-    writeText(dateLine(weekdayName, month, day, year).view());
-    writeText(dayNumberLine(weekdayNumber).view());
+    writeDateLine(weekdayName, month, day, year);
+    writeDayNumberLine(weekdayNumber);
     endProcess(weekdayNumber);
 }

@@ -1,46 +1,44 @@
 #include "report.h"
 
+using namespace std::literals;
+
 namespace {
 
-constexpr std::string_view lineEnd = "\r\n"; // on every system, so the bytes never differ
+// The digits of a value, after a "-" when it is negative.
+class NumberDigits {
+  public:
+    explicit NumberDigits(std::int16_t value)
+    {
+        std::int32_t magnitude = value < 0 ? -std::int32_t{value} : value; // -32768 has one
+        do {
+            chars[--start] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0)
+            chars[--start] = '-';
+    }
+    std::string_view view() const { return {chars + start, sizeof chars - start}; }
 
-template <std::size_t capacity>
-void appendDigits(FixedText<capacity>& text, int value, std::size_t width)
+  private:
+    char chars[6]; // "-32768"
+    std::size_t start = sizeof chars;
+};
+
+// A number text without its sign place when that is a blank: "21", "-5".
+void writeNumber(std::int16_t value)
 {
-    char digits[4];
-    for (std::size_t place = width; place-- > 0; value /= 10)
-        digits[place] = static_cast<char>('0' + value % 10);
-    text.append({digits, width});
+    writeText(NumberDigits{value}.view());
 }
 
-// A number text without its sign place when that is a blank.
-std::string_view withoutSignBlank(const NumberText& text)
+// A number text: its sign place, then its digits: " 21", "-5".
+void writeNumberText(std::int16_t value)
 {
-    std::string_view digits = text.view();
-    if (digits.front() == ' ')
-        digits.remove_prefix(1);
-    return digits;
+    if (value >= 0)
+        writeText(" "sv);
+    writeNumber(value);
 }
 
 } // namespace
-
-NumberText numberText(std::int16_t value)
-{
-    // Wider than 16 bits, so that -32768 has a magnitude.
-    std::int32_t magnitude = value < 0 ? -std::int32_t{value} : value;
-    char digits[5];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-
-    NumberText text;
-    text.append(value < 0 ? '-' : ' ');
-    while (count > 0)
-        text.append(digits[--count]);
-    return text;
-}
 
 TodayText todayText(CalendarDate date)
 {
@@ -49,44 +47,47 @@ TodayText todayText(CalendarDate date)
     if (!fits)
         date = {};
 
+    // The eight digits MMDDYYYY as one number, put in from the right.
+    auto digits = static_cast<std::uint32_t>((date.month * 100 + date.day) * 10000 + date.year);
     TodayText text;
-    appendDigits(text, date.month, 2);
-    text.append('-');
-    appendDigits(text, date.day, 2);
-    text.append('-');
-    appendDigits(text, date.year, 4);
+    for (std::size_t place = sizeof text.chars; place-- > 0;) {
+        if (place == 2 || place == 5) {
+            text.chars[place] = '-';
+        } else {
+            text.chars[place] = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        }
+    }
     return text;
 }
 
-std::int16_t fieldValue(std::string_view todayText, std::size_t position, std::size_t count)
+std::int16_t fieldValue(const TodayText& todayText, std::size_t position, std::size_t count)
 {
     std::int16_t value = 0; // four digits at most: 0..9999
-    for (char digit : std::string_view{todayText.data() + position, count})
+    for (char digit : std::string_view{todayText.chars + position, count})
         value = static_cast<std::int16_t>(value * 10 + (digit - '0'));
     return value;
 }
 
-ReportLine dateLine(std::string_view weekdayName, std::int16_t month, std::int16_t day,
-                    std::int16_t year)
+// Every line ends in CR LF, on every system, so that the bytes never differ.
+
+void writeDateLine(std::string_view weekdayName, std::int16_t month, std::int16_t day,
+                   std::int16_t year)
 {
-    ReportLine line;
-    line.append("Today is ");
-    line.append(weekdayName);
-    line.append(' ');
-    line.append(numberText(month).view());
-    line.append('/');
-    line.append(withoutSignBlank(numberText(day)));
-    line.append('/');
-    line.append(withoutSignBlank(numberText(year)));
-    line.append(lineEnd);
-    return line;
+    writeText("Today is "sv);
+    writeText(weekdayName);
+    writeText(" "sv);
+    writeNumberText(month);
+    writeText("/"sv);
+    writeNumber(day);
+    writeText("/"sv);
+    writeNumber(year);
+    writeText("\r\n"sv);
 }
 
-ReportLine dayNumberLine(std::int16_t weekdayNumber)
+void writeDayNumberLine(std::int16_t weekdayNumber)
 {
-    ReportLine line;
-    line.append(" Day number ");
-    line.append(numberText(weekdayNumber).view());
-    line.append(lineEnd);
-    return line;
+    writeText(" Day number "sv);
+    writeNumberText(weekdayNumber);
+    writeText("\r\n"sv);
 }

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace std::literals;
+
 constexpr std::string_view dayNames = "SunMonTueWedThuFriSat";
 
 // Single precision on purpose: with 2.6f the term for m = 2 would fall to 4
@@ -28,26 +30,30 @@ void computeWeekday(std::int16_t year, std::int16_t month, std::int16_t day,
                     std::int16_t& weekdayNumber, std::string_view& weekdayName)
 {
     weekdayNumber = 9;
-    weekdayName = "ERR";
+    weekdayName = "ERR"sv;
     if (!isAccepted(year, month, day))
         return;
 
     if (year < 100)
-        year = static_cast<std::int16_t>(year + 1900); // 0..99 are 1900..1999
-    auto m = static_cast<std::int16_t>(month - 2);     // March 1 .. December 10
+        year = static_cast<std::int16_t>(year + 1900); // 0..99 stand for 1900..1999
+
+    // March is month 1 and February month 12 of the year before.
+    auto m = static_cast<std::int16_t>(month - 2);
     if (m < 1) {
-        m = static_cast<std::int16_t>(m + 12);      // January 11, February 12
-        year = static_cast<std::int16_t>(year - 1); // ... of the year before
+        m = static_cast<std::int16_t>(m + 12);
+        year = static_cast<std::int16_t>(year - 1);
     }
-    const auto century = static_cast<std::int16_t>(year / 100); // year >= 99
+    const auto century = static_cast<std::int16_t>(year / 100); // >= 0, as year >= 99
     const auto y = static_cast<std::int16_t>(year % 100);       // 0..99
 
     // m >= 1 keeps the term positive, so truncation is its floor: 2..31.
     const auto monthTerm = static_cast<std::int16_t>(m * double{monthFactor} - double{monthOffset});
     // A sum of whole numbers: integers give it exactly. 3..185.
     const auto t = static_cast<std::int16_t>(monthTerm + day + y + y / 4);
-    // The dividend is negative for small t (-34 for the 1900s), so r is -6..6.
-    const auto r = static_cast<std::int16_t>((century / 4 + t - century - century) % 7);
+    // century >= 0, so a shift is its quarter, one division fewer than
+    // century / 4 compiles to. The dividend is negative for small t (-34 for
+    // the 1900s), so r is -6..6.
+    const auto r = static_cast<std::int16_t>(((century >> 2) + t - century - century) % 7);
 
     weekdayNumber = static_cast<std::int16_t>(r < 0 ? r + 7 : r); // 0..6
     weekdayName = {dayNames.data() + weekdayNumber * 3, 3};

@@ -1,18 +1,9 @@
 #include "report.h"
+#include "written_text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(NumberText, HasASignPlaceAndNoLeadingZero)
-{
-    const std::pair<std::int16_t, std::string_view> cases[] = {
-        {0, " 0"},       {6, " 6"},         {9, " 9"},  {12, " 12"},
-        {2024, " 2024"}, {32767, " 32767"}, {-1, "-1"}, {-32768, "-32768"},
-    };
-    for (const auto& [value, text] : cases)
-        EXPECT_EQ(numberText(value).view(), text) << value;
-}
 
 TEST(TodayText, IsMonthDayYearWithLeadingZeros)
 {
@@ -32,13 +23,17 @@ TEST(TodayText, IsMonthDayYearWithLeadingZeros)
 
 TEST(FieldValue, ReadsDigitsByPosition)
 {
-    EXPECT_EQ(fieldValue("12-21-2024", 6, 4), 2024);
-    EXPECT_EQ(fieldValue("12-21-2024", 3, 2), 21);
-    EXPECT_EQ(fieldValue("12-21-2024", 0, 2), 12);
-    EXPECT_EQ(fieldValue("01-05-0099", 6, 4), 99);
-    EXPECT_EQ(fieldValue("01-05-0099", 3, 2), 5);
-    EXPECT_EQ(fieldValue("00-00-0000", 0, 2), 0);
-    EXPECT_EQ(fieldValue("00-00-9999", 6, 4), 9999);
+    const TodayText ordinary = todayText({2024, 12, 21});
+    EXPECT_EQ(fieldValue(ordinary, 6, 4), 2024);
+    EXPECT_EQ(fieldValue(ordinary, 3, 2), 21);
+    EXPECT_EQ(fieldValue(ordinary, 0, 2), 12);
+
+    const TodayText zeros = todayText({99, 1, 5});
+    EXPECT_EQ(fieldValue(zeros, 6, 4), 99);
+    EXPECT_EQ(fieldValue(zeros, 3, 2), 5);
+    EXPECT_EQ(fieldValue(zeros, 0, 2), 1);
+
+    EXPECT_EQ(fieldValue(todayText({9999, 99, 99}), 6, 4), 9999);
 }
 
 TEST(DateLine, KeepsTheMonthsSignPlaceOnly)
@@ -53,19 +48,29 @@ TEST(DateLine, KeepsTheMonthsSignPlaceOnly)
         {"Sun", 1, 5, 2025, "Today is Sun  1/5/2025\r\n"},
         {"Mon", 1, 1, 0, "Today is Mon  1/1/0\r\n"},
         {"ERR", 0, 0, 0, "Today is ERR  0/0/0\r\n"},
+        {"ERR", 10, 20, 100, "Today is ERR  10/20/100\r\n"},
         {"ERR", -1, -2, -3, "Today is ERR -1/-2/-3\r\n"},
-        {"ERR", -32768, -32768, -32768, "Today is ERR -32768/-32768/-32768\r\n"}, // the longest
+        {"ERR", -32768, -32768, -32768, "Today is ERR -32768/-32768/-32768\r\n"},
+        {"ERR", 32767, 32767, 32767, "Today is ERR  32767/32767/32767\r\n"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(dateLine(c.name, c.month, c.day, c.year).view(), c.line) << c.line;
+    for (const Case& c : cases) {
+        writeDateLine(c.name, c.month, c.day, c.year);
+        EXPECT_EQ(takeWrittenText(), c.line);
+    }
 }
 
 TEST(DayNumberLine, PutsTwoBlanksBeforeTheDigit)
 {
-    EXPECT_EQ(dayNumberLine(6).view(), " Day number  6\r\n");
-    EXPECT_EQ(dayNumberLine(0).view(), " Day number  0\r\n");
-    EXPECT_EQ(dayNumberLine(9).view(), " Day number  9\r\n");
-    EXPECT_EQ(dayNumberLine(-32768).view(), " Day number -32768\r\n");
+    const std::pair<std::int16_t, std::string_view> cases[] = {
+        {6, " Day number  6\r\n"},
+        {0, " Day number  0\r\n"},
+        {9, " Day number  9\r\n"},
+        {-32768, " Day number -32768\r\n"},
+    };
+    for (const auto& [number, line] : cases) {
+        writeDayNumberLine(number);
+        EXPECT_EQ(takeWrittenText(), line);
+    }
 }
 
 } // namespace
