@@ -27,15 +27,11 @@ namespace {
 
 struct DosRegisters {
     std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
-    bool carry = false; // set by DOS on failure
 };
 
 void callDos(DosRegisters& r)
 {
-    asm volatile("int $0x21"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "=@ccc"(r.carry)
-                 :
-                 : "memory");
+    asm volatile("int $0x21" : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx) : : "memory");
 }
 
 } // namespace
@@ -50,23 +46,18 @@ CalendarDate todayDate()
 void writeText(std::string_view text)
 {
     // Through handle 1, so that redirection to a file, a pipe or NUL works.
-    while (!text.empty()) {
-        DosRegisters r{
-            .ax = 0x4000, // write to handle
-            .bx = 1,
-            .cx = static_cast<std::uint16_t>(text.size()),
-            .dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(text.data()))};
-        callDos(r);
-        if (r.carry || r.ax == 0) // an error, or a full disk
-            return;
-        text.remove_prefix(r.ax);
-    }
+    // DOS writes all of it or, on a full disk, what fits: nothing is left
+    // that another call could place.
+    DosRegisters r{.ax = 0x4000, // write to handle
+                   .bx = 1,
+                   .cx = static_cast<std::uint16_t>(text.size()),
+                   .dx = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(text.data()))};
+    callDos(r);
 }
 
 void endProcess(int status)
 {
-    DosRegisters r{.ax =
-                       static_cast<std::uint16_t>(0x4C00 | (status & 0xFF))}; // terminate with code
+    DosRegisters r{.ax = static_cast<std::uint16_t>(0x4C00 | (status & 0xFF))}; // exit with code
     callDos(r);
     __builtin_unreachable();
 }

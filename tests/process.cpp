@@ -82,3 +82,20 @@ bool onPath(const std::string& program)
 {
     return run({"sh", "-c", "command -v \"$0\"", program}).status == 0;
 }
+
+std::vector<std::string> underFakeTime(const std::string& fakeTime,
+                                       const std::vector<std::string>& command,
+                                       const std::string& zone)
+{
+    std::vector<std::string> full = {"env"};
+    if (!zone.empty())
+        full.push_back("TZ=" + zone);
+    full.insert(full.end(), {"faketime", "-f", fakeTime});
+    full.insert(full.end(), command.begin(), command.end());
+    return full;
+}
+
+Outcome runQuendal(const std::string& fakeTime, const std::string& zone)
+{
+    return run(underFakeTime(fakeTime, {QUENDAL_PATH}, zone));
+}

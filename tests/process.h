@@ -19,3 +19,13 @@ Outcome run(const std::vector<std::string>& command, Output output = Output::cap
 
 // Whether a program of this name is on PATH.
 bool onPath(const std::string& program);
+
+// A command run under faketime's own timestamp format: "@YYYY-MM-DD hh:mm:ss"
+// starts the clock at a local time, "+Ns" or "-Ns" moves it, and a plain
+// timestamp stops it there. With a zone, TZ is set for the command.
+std::vector<std::string> underFakeTime(const std::string& fakeTime,
+                                       const std::vector<std::string>& command,
+                                       const std::string& zone = "");
+
+// What the Linux quendal writes and ends with at a fake time.
+Outcome runQuendal(const std::string& fakeTime, const std::string& zone = "");

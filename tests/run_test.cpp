@@ -18,19 +18,11 @@ std::string report(const std::string& dateLine, int number)
     return banner + "Today is " + dateLine + "\r\n Day number  " + std::to_string(number) + "\r\n";
 }
 
-// quendal under faketime's own timestamp format: "@YYYY-MM-DD hh:mm:ss" to
-// start the clock at a local time, "+Ns" or "-Ns" to move it, and a
-// plain timestamp to stop it there.
 std::vector<std::string> at(const std::string& fakeTime,
-                            std::vector<std::string> command = {quendal},
+                            const std::vector<std::string>& command = {quendal},
                             const std::string& zone = "")
 {
-    std::vector<std::string> full = {"env"};
-    if (!zone.empty())
-        full.push_back("TZ=" + zone);
-    full.insert(full.end(), {"faketime", "-f", fakeTime});
-    full.insert(full.end(), command.begin(), command.end());
-    return full;
+    return underFakeTime(fakeTime, command, zone);
 }
 
 // The offset that brings the clock to a moment given in seconds since 1970.
