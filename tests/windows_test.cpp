@@ -1,0 +1,138 @@
+// quendal.exe under Wine and faketime: the bytes of the Linux build for the
+// same date and the weekday as exit status, and a batch file run by cmd that
+// branches on IF ERRORLEVEL, the use that the exit status exists for.
+
+#include "process.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string quendalExe = QUENDAL_EXE_PATH;
+const std::string objdump = MINGW_OBJDUMP;
+
+// A throw-away Wine prefix for the tests of one process.
+class Wine : public testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        folder = fs::temp_directory_path() / ("quendal-wine-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "prefix");
+        if (quendalExe.empty() || !onPath("wine"))
+            return;
+        fs::copy_file(quendalExe, folder / "quendal.exe");
+
+        // Make the prefix at the real time, and keep Wine from making it anew
+        // whenever a faked clock makes it look out of date. Then keep one
+        // wineserver for all the runs, away from the pipes that each run's
+        // output is read through: a server that each run started would hold
+        // them open after the run.
+        run(wine({"sh", "-c", "wine cmd /c exit >/dev/null 2>&1"}));
+        std::ofstream(folder / "prefix" / ".update-timestamp") << "disable\n";
+        run(wine({"sh", "-c", "wineserver -p </dev/null >/dev/null 2>&1"}));
+    }
+    static void TearDownTestSuite()
+    {
+        run(wine({"wineserver", "-k"}));
+        fs::remove_all(folder);
+    }
+    void SetUp() override
+    {
+        if (quendalExe.empty())
+            GTEST_SKIP() << "quendal.exe was not built: apt-get install g++-mingw-w64-x86-64";
+        if (!onPath("wine"))
+            GTEST_SKIP() << "Wine is missing: apt-get install wine wine64";
+        if (!onPath("faketime"))
+            GTEST_SKIP() << "faketime is missing: apt-get install faketime";
+    }
+
+    // A Windows command in the folder, under faketime, bounded in time.
+    static Outcome runAt(const std::string& fakeTime, const std::vector<std::string>& command)
+    {
+        std::vector<std::string> bounded = {"timeout", "120"};
+        for (const std::string& word : wine(underFakeTime(fakeTime, command)))
+            bounded.push_back(word);
+        Outcome outcome = run(bounded);
+        EXPECT_NE(outcome.status, 124) << "Wine did not finish within 120 s";
+        return outcome;
+    }
+
+    static std::vector<std::string> wine(const std::vector<std::string>& command)
+    {
+        std::vector<std::string> full = {"env",
+                                         "WINEPREFIX=" + (folder / "prefix").string(),
+                                         "WINEDEBUG=-all",
+                                         "WINEDLLOVERRIDES=mscoree,mshtml=",
+                                         "sh",
+                                         "-c",
+                                         "cd \"$0\" && exec \"$@\"",
+                                         folder.string()};
+        full.insert(full.end(), command.begin(), command.end());
+        return full;
+    }
+
+    static inline fs::path folder;
+};
+
+TEST_F(Wine, WritesWhatLinuxWritesAndEndsWithTheWeekday)
+{
+    for (const std::string day : {"2024-12-21", "2025-01-05", "2000-01-01", "2000-02-29",
+                                  "2099-12-31", "2023-05-01", "2023-05-03"}) {
+        const std::string fakeTime = "@" + day + " 12:00:00";
+        const Outcome onLinux = runQuendal(fakeTime);
+        const Outcome onWindows = runAt(fakeTime, {"wine", "quendal.exe"});
+        EXPECT_EQ(onWindows.out, onLinux.out) << day;
+        EXPECT_EQ(onWindows.status, onLinux.status) << day;
+    }
+}
+
+TEST_F(Wine, LetsABatchFileBranchOnTheWeekday)
+{
+    std::ofstream(folder / "week.bat", std::ios::binary) << "@ECHO OFF\r\n"
+                                                            "quendal.exe > NUL\r\n"
+                                                            "IF ERRORLEVEL 9 GOTO NODATE\r\n"
+                                                            "IF ERRORLEVEL 6 GOTO WEEKEND\r\n"
+                                                            "IF ERRORLEVEL 1 GOTO WORKDAY\r\n"
+                                                            ":WEEKEND\r\n"
+                                                            "ECHO weekend\r\n"
+                                                            "GOTO END\r\n"
+                                                            ":WORKDAY\r\n"
+                                                            "ECHO workday\r\n"
+                                                            "GOTO END\r\n"
+                                                            ":NODATE\r\n"
+                                                            "ECHO no date\r\n"
+                                                            ":END\r\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"2024-12-21", "weekend\r\n"}, // Saturday
+        {"2025-01-05", "weekend\r\n"}, // Sunday
+        {"2024-12-16", "workday\r\n"}, // Monday
+        {"2024-12-20", "workday\r\n"}, // Friday
+    };
+    for (const auto& [day, branch] : cases)
+        EXPECT_EQ(runAt("@" + day + " 12:00:00", {"wine", "cmd", "/c", "week.bat"}).out, branch)
+            << day;
+}
+
+TEST(QuendalExe, NeedsNoLibraryBeyondWindows)
+{
+    if (quendalExe.empty() || objdump.empty())
+        GTEST_SKIP() << "quendal.exe was not built: apt-get install g++-mingw-w64-x86-64";
+    const Outcome dump = run({objdump, "-p", quendalExe});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    int libraries = 0;
+    for (std::size_t at = dump.out.find("DLL Name: "); at != std::string::npos;
+         at = dump.out.find("DLL Name: ", at + 1)) {
+        const std::size_t start = at + 10;
+        const std::string name = dump.out.substr(start, dump.out.find('\n', start) - start);
+        EXPECT_TRUE(name == "KERNEL32.dll" || name == "msvcrt.dll") << "needs " << name;
+        ++libraries;
+    }
+    EXPECT_GT(libraries, 0) << dump.out;
+}
+
+} // namespace
