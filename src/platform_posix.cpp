@@ -44,7 +44,7 @@ CalendarDate todayDate()
     std::tm local;
     if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr)
         return {};
-    if (local.tm_year > INT_MAX - 1900)
+    if (local.tm_year > INT_MAX - 1900) // a year that int cannot hold
         return {};
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }

@@ -6,10 +6,11 @@ namespace {
 
 // The digits of a value, after a "-" when it is negative.
 class NumberDigits {
-  public:
+public:
     explicit NumberDigits(std::int16_t value)
     {
-        std::int32_t magnitude = value < 0 ? -std::int32_t{value} : value; // -32768 has one
+        // Wider than 16 bits, so that -32768 has a magnitude too.
+        std::int32_t magnitude = value < 0 ? -std::int32_t{value} : value;
         do {
             chars[--start] = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
@@ -19,7 +20,7 @@ class NumberDigits {
     }
     std::string_view view() const { return {chars + start, sizeof chars - start}; }
 
-  private:
+private:
     char chars[6]; // "-32768"
     std::size_t start = sizeof chars;
 };

@@ -50,9 +50,9 @@ void computeWeekday(std::int16_t year, std::int16_t month, std::int16_t day,
     const auto monthTerm = static_cast<std::int16_t>(m * double{monthFactor} - double{monthOffset});
     // A sum of whole numbers: integers give it exactly. 3..185.
     const auto t = static_cast<std::int16_t>(monthTerm + day + y + y / 4);
-    // century >= 0, so a shift is its quarter, one division fewer than
-    // century / 4 compiles to. The dividend is negative for small t (-34 for
-    // the 1900s), so r is -6..6.
+    // century >= 0, so a shift gives its quarter; century / 4 would cost a
+    // second division, which quendal.com has no room for. The dividend is
+    // negative for small t (-34 for the 1900s), so r is -6..6.
     const auto r = static_cast<std::int16_t>(((century >> 2) + t - century - century) % 7);
 
     weekdayNumber = static_cast<std::int16_t>(r < 0 ? r + 7 : r); // 0..6

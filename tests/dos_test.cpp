@@ -58,7 +58,7 @@ struct DosRun {
 };
 
 class DosBox : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         if (quendalCom.empty())

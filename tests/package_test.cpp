@@ -22,7 +22,7 @@ std::string readFile(const fs::path& path)
 }
 
 class Package : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         folder = fs::temp_directory_path() / ("quendal-package-" + std::to_string(getpid()));

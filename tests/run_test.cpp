@@ -33,7 +33,7 @@ std::string offsetTo(long long moment)
 }
 
 class Quendal : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         if (!onPath("faketime"))

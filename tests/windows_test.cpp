@@ -17,7 +17,7 @@ const std::string objdump = MINGW_OBJDUMP;
 
 // A throw-away Wine prefix for the tests of one process.
 class Wine : public testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite()
     {
         folder = fs::temp_directory_path() / ("quendal-wine-" + std::to_string(getpid()));
