@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,12 @@ Outcome run(const std::vector<std::string>& command, Output output)
         close(errPipe[1]);
         if (output == Output::captured)
             close(outPipe[0]);
+        // Nothing to read, as when a script runs it with no input.
+        const int nothing = open("/dev/null", O_RDONLY);
+        if (nothing != STDIN_FILENO) {
+            dup2(nothing, STDIN_FILENO);
+            close(nothing);
+        }
         execvp(argv[0], argv.data());
         _exit(127);
     }
