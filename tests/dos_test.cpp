@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace {
 
@@ -16,14 +15,6 @@ namespace fs = std::filesystem;
 
 const std::string quendalCom = QUENDAL_COM_PATH;
 constexpr int dosboxSeconds = 60;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 void writeFile(const fs::path& path, const std::string& text)
 {

@@ -17,6 +17,9 @@ enum class Output {
 
 Outcome run(const std::vector<std::string>& command, Output output = Output::captured);
 
+// The bytes of a file that a program wrote; empty when there is none.
+std::string readFile(const std::string& path);
+
 // Whether a program of this name is on PATH.
 bool onPath(const std::string& program);
 
