@@ -31,8 +31,7 @@ if(probe_result EQUAL 0)
         OUTPUT ${QUENDAL_COM}
         COMMAND ${CMAKE_CXX_COMPILER} ${DOS_FLAGS} ${DOS_LINK_FLAGS} ${DOS_SOURCES} -o ${QUENDAL_COM}
         COMMAND ${CMAKE_COMMAND} -DFILE=${QUENDAL_COM} -DLIMIT=1024 -P ${PROJECT_SOURCE_DIR}/cmake/check_size.cmake
-        DEPENDS ${DOS_SOURCES} ${DOS_LINKER_SCRIPT} ${PROJECT_SOURCE_DIR}/src/platform.h
-                ${PROJECT_SOURCE_DIR}/src/report.h ${PROJECT_SOURCE_DIR}/src/weekday.h
+        DEPENDS ${DOS_SOURCES} ${DOS_LINKER_SCRIPT} ${QUENDAL_HEADERS}
         COMMENT "Building quendal.com for MS-DOS"
         VERBATIM)
     add_custom_target(quendal_com ALL DEPENDS ${QUENDAL_COM})

@@ -18,8 +18,7 @@ if(MINGW_CXX)
         OUTPUT ${QUENDAL_EXE}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/windows
         COMMAND ${MINGW_CXX} ${WINDOWS_FLAGS} ${WINDOWS_SOURCES} -o ${QUENDAL_EXE}
-        DEPENDS ${WINDOWS_SOURCES} ${PROJECT_SOURCE_DIR}/src/platform.h
-                ${PROJECT_SOURCE_DIR}/src/report.h ${PROJECT_SOURCE_DIR}/src/weekday.h
+        DEPENDS ${WINDOWS_SOURCES} ${QUENDAL_HEADERS}
         COMMENT "Building quendal.exe for Windows"
         VERBATIM)
     add_custom_target(quendal_exe ALL DEPENDS ${QUENDAL_EXE})
