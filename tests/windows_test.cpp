@@ -32,7 +32,7 @@ protected:
         // wineserver for all the runs, away from the pipes that each run's
         // output is read through: a server that each run started would hold
         // them open after the run.
-        run(wine({"sh", "-c", "wine cmd /c exit >/dev/null 2>&1"}));
+        run(wine({"timeout", "300", "sh", "-c", "wine cmd /c exit >/dev/null 2>&1"}));
         std::ofstream(folder / "prefix" / ".update-timestamp") << "disable\n";
         run(wine({"sh", "-c", "wineserver -p </dev/null >/dev/null 2>&1"}));
     }
