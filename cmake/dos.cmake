@@ -12,8 +12,8 @@ if(CMAKE_COMPILE_WARNING_AS_ERROR)
     list(APPEND DOS_FLAGS -Werror)
 endif()
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/quendal_com.ld)
-# No library at all. main is named for the start-up code, which the
-# whole-program optimisation cannot see into.
+# No library at all. -u main keeps main for the start-up code, whose call
+# from assembly the whole-program optimisation cannot see.
 set(DOS_LINK_FLAGS -nostdlib -static -no-pie -Wl,-T,${DOS_LINKER_SCRIPT} -Wl,-u,main
     -Wl,--gc-sections -Wl,--build-id=none)
 set(DOS_SOURCES ${QUENDAL_MAIN} ${QUENDAL_SHARED} ${PROJECT_SOURCE_DIR}/src/platform_dos.cpp)
