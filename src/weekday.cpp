@@ -4,6 +4,7 @@
 #include "weekday.h"
 
 #include <bit>
+#include <cstdint>
 
 namespace {
 
@@ -19,12 +20,43 @@ constexpr float monthOffset = 0.19f;
 static_assert(std::bit_cast<std::uint32_t>(monthFactor) == 0x40266666);
 static_assert(std::bit_cast<std::uint32_t>(monthOffset) == 0x3E428F5C);
 
+// A float is exactly significand × 2^exponent, with a 24-bit significand.
+struct ExactFloat {
+    std::int32_t significand;
+    int exponent;
+};
+
+constexpr ExactFloat exactly(float value)
+{
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const auto fraction = static_cast<std::int32_t>(bits & 0x7FFFFF);
+    const auto biasedExponent = static_cast<int>(bits >> 23 & 0xFF);
+    return {fraction | 0x800000, biasedExponent - 127 - 23};
+}
+
+// Both constants over the finer one's power of two, 2^26: m × 2.6f − 0.19f
+// is then a fraction of whole numbers, exact in 32-bit integers, and its
+// floor a shift. No floating point at all, so no coprocessor either.
+constexpr ExactFloat factor = exactly(monthFactor); // 10905190 × 2^-22
+constexpr ExactFloat offset = exactly(monthOffset); // 12750684 × 2^-26
+static_assert(offset.exponent < factor.exponent);
+constexpr int termShift = -offset.exponent; // 26
+constexpr std::int32_t factorNumerator = factor.significand << (factor.exponent - offset.exponent);
+constexpr std::int32_t offsetNumerator = offset.significand;
+static_assert(factorNumerator <= INT32_MAX / 12, "m × the factor must fit 32 bits up to m = 12");
+
 bool isAccepted(std::int16_t year, std::int16_t month, std::int16_t day)
 {
     return year >= 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
 }
 
 } // namespace
+
+std::int16_t monthTerm(std::int16_t m)
+{
+    // m >= 1 keeps the numerator positive, so the shift is its floor.
+    return static_cast<std::int16_t>((m * factorNumerator - offsetNumerator) >> termShift);
+}
 
 void computeWeekday(std::int16_t year, std::int16_t month, std::int16_t day,
                     std::int16_t& weekdayNumber, std::string_view& weekdayName)
@@ -46,10 +78,9 @@ void computeWeekday(std::int16_t year, std::int16_t month, std::int16_t day,
     const auto century = static_cast<std::int16_t>(year / 100); // >= 0, as year >= 99
     const auto y = static_cast<std::int16_t>(year % 100);       // 0..99
 
-    // m >= 1 keeps the term positive, so truncation is its floor: 2..31.
-    const auto monthTerm = static_cast<std::int16_t>(m * double{monthFactor} - double{monthOffset});
+    const std::int16_t term = monthTerm(m); // 2..31
     // A sum of whole numbers: integers give it exactly. 3..185.
-    const auto t = static_cast<std::int16_t>(monthTerm + day + y + y / 4);
+    const auto t = static_cast<std::int16_t>(term + day + y + y / 4);
     // century >= 0, so a shift gives its quarter; century / 4 would cost a
     // second division, which quendal.com has no room for. The dividend is
     // negative for small t (-34 for the 1900s), so r is -6..6.

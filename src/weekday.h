@@ -11,3 +11,7 @@
 // 31 February is the weekday of 2 or 3 March.
 void computeWeekday(std::int16_t year, std::int16_t month, std::int16_t day,
                     std::int16_t& weekdayNumber, std::string_view& weekdayName);
+
+// The month term of the congruence for the shifted month m, 1 (March) ..
+// 12 (February): the floor of m × 2.6f − 0.19f, computed exactly in integers.
+std::int16_t monthTerm(std::int16_t m);

@@ -1,6 +1,7 @@
 #include "weekday.h"
 
 #include <chrono>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <type_traits>
 
@@ -33,6 +34,16 @@ int calendarWeekday(int year, int month, int day)
 static_assert(
     std::is_same_v<decltype(computeWeekday), void(std::int16_t, std::int16_t, std::int16_t,
                                                   std::int16_t&, std::string_view&)>);
+
+TEST(MonthTerm, IsTheFloorOfTheSinglePrecisionProduct)
+{
+    // In double, as the term is defined: 2.6f and 0.19f are both exact there,
+    // and so are the product and the difference for every m.
+    for (int m = 1; m <= 12; ++m)
+        EXPECT_EQ(monthTerm(static_cast<std::int16_t>(m)),
+                  std::floor(m * double{2.6f} - double{0.19f}))
+            << "m = " << m;
+}
 
 TEST(ComputeWeekday, NamesTheDayOrRejectsTheDate)
 {
