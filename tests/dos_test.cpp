@@ -5,6 +5,7 @@
 
 #include "process.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -30,30 +31,40 @@ std::string batch(std::initializer_list<std::string> lines)
     return text;
 }
 
-// IF ERRORLEVEL n holds for n and above, so the chain runs from the top.
-std::string levelToFile(const std::string& file)
+// LEVEL.BAT FILE writes the exit status as a number into FILE. IF ERRORLEVEL
+// n holds for n and above, so each of the 256 values is told by its own pair
+// of tests. The writing is in a line of its own: DOSBox opens a line's
+// redirection even where its IF does not hold.
+std::string levelBat()
 {
-    std::string text;
-    for (int level : {9, 6, 5, 4, 3, 2, 1, 0})
-        text +=
-            "IF ERRORLEVEL " + std::to_string(level) + " GOTO L" + std::to_string(level) + "\r\n";
-    for (int level : {9, 6, 5, 4, 3, 2, 1, 0})
-        text += ":L" + std::to_string(level) + "\r\nECHO " + std::to_string(level) + "> " + file +
-                "\r\nGOTO END\r\n";
+    std::string text = "@ECHO OFF\r\n";
+    for (int level = 0; level < 255; ++level)
+        text += "IF ERRORLEVEL " + std::to_string(level) + " IF NOT ERRORLEVEL " +
+                std::to_string(level + 1) + " GOTO L" + std::to_string(level) + "\r\n";
+    text += "IF ERRORLEVEL 255 GOTO L255\r\nGOTO END\r\n";
+    for (int level = 0; level <= 255; ++level)
+        text += ":L" + std::to_string(level) + "\r\nECHO " + std::to_string(level) +
+                "> %1\r\nGOTO END\r\n";
     return text + ":END\r\n";
 }
 
-struct DosRun {
-    std::string out;   // OUT.TXT
-    std::string level; // the ERRORLEVEL, as a batch file saw it
-};
+std::string levelToFile(const std::string& file)
+{
+    return "CALL LEVEL.BAT " + file + "\r\n";
+}
+
+// A .COM that does nothing but end with status.
+std::string endingWith(std::uint8_t status)
+{
+    return {'\xB8', static_cast<char>(status), '\x4C', '\xCD', '\x21'}; // mov ax, 4Cxxh; int 21h
+}
 
 class DosBox : public testing::Test {
 protected:
     void SetUp() override
     {
         if (quendalCom.empty())
-            GTEST_SKIP() << "quendal.com was not built: apt-get install g++-multilib";
+            GTEST_SKIP() << "quendal.com was not built: apt-get install g++-i686-linux-gnu";
         if (!onPath("dosbox"))
             GTEST_SKIP() << "DOSBox is missing: apt-get install dosbox";
         if (!onPath("faketime"))
@@ -61,7 +72,9 @@ protected:
         folder = fs::temp_directory_path() /
                  ("quendal-dos-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(folder);
-        fs::create_directories(folder / "c");
+        fs::create_directories(drive());
+        fs::copy_file(quendalCom, drive() / "QUENDAL.COM");
+        writeFile(drive() / "LEVEL.BAT", levelBat());
     }
     void TearDown() override
     {
@@ -69,12 +82,22 @@ protected:
             fs::remove_all(folder);
     }
 
-    // Runs RUN.BAT on drive C: in a headless DOSBox, whose clock faketime sets.
-    DosRun runBatch(const std::string& fakeTime, const std::string& runBat)
+    fs::path drive() const { return folder / "c"; }
+
+    // A file of drive C:, as DOS left it; empty when there is none.
+    std::string onDrive(const std::string& name) const { return readFile(drive() / name); }
+
+    // The number in a file that levelToFile wrote.
+    std::string levelIn(const std::string& name) const
     {
-        const fs::path drive = folder / "c";
-        fs::copy_file(quendalCom, drive / "QUENDAL.COM");
-        writeFile(drive / "RUN.BAT", runBat);
+        const std::string text = onDrive(name);
+        return text.substr(0, text.find_first_of(" \r\n"));
+    }
+
+    // Runs RUN.BAT on drive C: in a headless DOSBox, whose clock faketime sets.
+    void runBatch(const std::string& fakeTime, const std::string& runBat)
+    {
+        writeFile(drive() / "RUN.BAT", runBat);
         // The batch file is started with CALL: started bare from autoexec
         // it would not return, and DOSBox would never reach exit.
         writeFile(folder / "dosbox.conf", "[sdl]\noutput=surface\n"
@@ -82,7 +105,7 @@ protected:
                                           "[mixer]\nnosound=true\n"
                                           "[speaker]\npcspeaker=false\n"
                                           "[autoexec]\nmount c \"" +
-                                              drive.string() + "\"\nc:\ncall run.bat\nexit\n");
+                                              drive().string() + "\"\nc:\ncall run.bat\nexit\n");
         std::vector<std::string> command = {"timeout", std::to_string(dosboxSeconds), "env",
                                             "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
         for (const std::string& word :
@@ -91,10 +114,6 @@ protected:
         const Outcome dosbox = run(command);
         EXPECT_NE(dosbox.status, 124) << "DOSBox did not exit within " << dosboxSeconds << " s";
         EXPECT_EQ(dosbox.status, 0) << dosbox.err;
-
-        std::string level = readFile(drive / "LEVEL.TXT");
-        level = level.substr(0, level.find_first_of(" \r\n"));
-        return {readFile(drive / "OUT.TXT"), level};
     }
 
     fs::path folder;
@@ -103,12 +122,39 @@ protected:
 
 class QuendalCom : public DosBox, public testing::WithParamInterface<std::string> {};
 
+TEST_F(DosBox, ReadsTheExitStatusExactly)
+{
+    // The reading that every test here relies on, against programs whose
+    // status is known: one off by any amount must not pass for the weekday.
+    const std::uint8_t statuses[] = {0, 1, 6, 8, 9, 255};
+    std::string runBat = batch({"@ECHO OFF"});
+    for (const std::uint8_t status : statuses) {
+        const std::string name = "S" + std::to_string(status);
+        writeFile(drive() / (name + ".COM"), endingWith(status));
+        runBat += name + ".COM\r\n" + levelToFile(name + ".TXT");
+    }
+    runBatch("@2024-12-21 12:00:00", runBat);
+    for (const std::uint8_t status : statuses)
+        EXPECT_EQ(levelIn("S" + std::to_string(status) + ".TXT"), std::to_string(status));
+}
+
 TEST_F(DosBox, EndsWithTheWeekdayWhenOutputGoesToNul)
 {
     const std::string fakeTime = "@2024-12-21 12:00:00";
-    const DosRun dos =
-        runBatch(fakeTime, batch({"@ECHO OFF", "QUENDAL.COM > NUL"}) + levelToFile("LEVEL.TXT"));
-    EXPECT_EQ(dos.level, std::to_string(runQuendal(fakeTime).status));
+    runBatch(fakeTime, batch({"@ECHO OFF", "QUENDAL.COM > NUL"}) + levelToFile("LEVEL.TXT"));
+    EXPECT_EQ(levelIn("LEVEL.TXT"), std::to_string(runQuendal(fakeTime).status));
+}
+
+TEST_F(DosBox, TrustsOnlyTheLowHalvesThatDosPromises)
+{
+    const std::string fakeTime = "@2024-12-21 12:00:00";
+    const Outcome onLinux = runQuendal(fakeTime);
+    fs::copy_file(SCRAMBLER_COM_PATH, drive() / "SCRAMBLE.COM");
+
+    runBatch(fakeTime, batch({"@ECHO OFF", "SCRAMBLE.COM", "QUENDAL.COM > OUT.TXT"}) +
+                           levelToFile("LEVEL.TXT"));
+    EXPECT_EQ(onDrive("OUT.TXT"), onLinux.out);
+    EXPECT_EQ(levelIn("LEVEL.TXT"), std::to_string(onLinux.status));
 }
 
 TEST_P(QuendalCom, WritesWhatLinuxWritesAndEndsWithTheWeekday)
@@ -117,22 +163,32 @@ TEST_P(QuendalCom, WritesWhatLinuxWritesAndEndsWithTheWeekday)
     const Outcome onLinux = runQuendal(fakeTime);
     ASSERT_EQ(onLinux.out.substr(0, 7), "Quendal");
 
-    const DosRun dos = runBatch(fakeTime, batch({"@ECHO OFF", "QUENDAL.COM > OUT.TXT"}) +
-                                              levelToFile("LEVEL.TXT"));
-    EXPECT_EQ(dos.out, onLinux.out);
-    EXPECT_EQ(dos.level, std::to_string(onLinux.status));
+    runBatch(fakeTime, batch({"@ECHO OFF", "QUENDAL.COM > OUT.TXT"}) + levelToFile("LEVEL.TXT"));
+    EXPECT_EQ(onDrive("OUT.TXT"), onLinux.out);
+    EXPECT_EQ(levelIn("LEVEL.TXT"), std::to_string(onLinux.status));
 }
 
 // The dates of DOS's own range, 1980 to 2099, that matter: its ends, leap
-// days, the turn of the century, and and every weekday.
+// days, the turn of the century, a negative remainder (2000-03-01), April and
+// September, whose month terms lie nearest an integer, and every weekday.
 INSTANTIATE_TEST_SUITE_P(Dates, QuendalCom,
                          testing::Values("2024-12-21", "2025-01-05", "2000-01-01", "2000-02-29",
-                                         "2099-12-31", "1980-01-01", "1999-12-31", "2024-02-29",
-                                         "2026-12-22", "2038-01-18", "2051-03-01", "1988-06-16"),
+                                         "2000-03-01", "2099-12-31", "1980-01-01", "1999-12-31",
+                                         "2024-02-29", "2024-04-30", "2023-09-01", "2026-12-22",
+                                         "2038-01-18", "2051-03-01", "1988-06-16"),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::erase(name, '-');
                              return "On" + name;
                          });
+
+TEST(QuendalComImage, FitsInOneKibibyte)
+{
+    if (quendalCom.empty())
+        GTEST_SKIP() << "quendal.com was not built: apt-get install g++-i686-linux-gnu";
+    const auto size = fs::file_size(quendalCom);
+    EXPECT_GT(size, 0U);
+    EXPECT_LE(size, 1024U) << "quendal.com is " << size << " bytes";
+}
 
 } // namespace
