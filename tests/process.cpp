@@ -21,6 +21,17 @@ void drain(int fd, std::string& into, bool& open)
         open = false;
 }
 
+// Fills a pipe made non-blocking until it takes no more; the count of bytes.
+std::size_t fill(int fd)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const char filler[4096] = {};
+    std::size_t count = 0;
+    for (ssize_t put; (put = write(fd, filler, sizeof filler)) > 0;)
+        count += static_cast<std::size_t>(put);
+    return count;
+}
+
 } // namespace
 
 Outcome run(const std::vector<std::string>& command, Output output)
@@ -29,6 +40,11 @@ Outcome run(const std::vector<std::string>& command, Output output)
     int errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
         return {};
+    // Gone before the program starts, so that its first write meets a broken
+    // pipe however fast it runs.
+    if (output == Output::brokenPipe)
+        close(outPipe[0]);
+    const std::size_t filled = output == Output::fullPipe ? fill(outPipe[1]) : 0;
 
     const pid_t child = fork();
     if (child == 0) {
@@ -40,14 +56,12 @@ Outcome run(const std::vector<std::string>& command, Output output)
         // The program must meet a broken pipe with the default action in
         // force, as it would under a shell.
         std::signal(SIGPIPE, SIG_DFL);
-        if (output == Output::brokenPipe)
-            close(outPipe[0]);
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
         close(outPipe[1]);
         close(errPipe[0]);
         close(errPipe[1]);
-        if (output == Output::captured)
+        if (output != Output::brokenPipe)
             close(outPipe[0]);
         // Nothing to read, as when a script runs it with no input.
         const int nothing = open("/dev/null", O_RDONLY);
@@ -60,11 +74,11 @@ Outcome run(const std::vector<std::string>& command, Output output)
     }
     close(outPipe[1]);
     close(errPipe[1]);
-    if (output == Output::brokenPipe)
-        close(outPipe[0]); // the child keeps no reader either
+    if (output == Output::fullPipe)
+        usleep(200000); // while the program finds no room
 
     Outcome outcome;
-    bool outOpen = output == Output::captured;
+    bool outOpen = output != Output::brokenPipe;
     bool errOpen = true;
     while (outOpen || errOpen) {
         pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
@@ -76,9 +90,10 @@ Outcome run(const std::vector<std::string>& command, Output output)
         if (fds[1].revents != 0)
             drain(errPipe[0], outcome.err, errOpen);
     }
-    if (output == Output::captured)
+    if (output != Output::brokenPipe)
         close(outPipe[0]);
     close(errPipe[0]);
+    outcome.out.erase(0, filled);
 
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {

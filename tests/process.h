@@ -13,6 +13,8 @@ struct Outcome {
 enum class Output {
     captured,   // standard output is a pipe that the test reads
     brokenPipe, // standard output is a pipe whose reader has already gone
+    fullPipe,   // a non-blocking pipe, full when the program starts, that the
+                // test drains a moment later; out holds what came after
 };
 
 Outcome run(const std::vector<std::string>& command, Output output = Output::captured);

@@ -4,9 +4,11 @@
 
 #include "process.h"
 
+#include <cstdio>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -101,22 +103,42 @@ TEST_F(Quendal, IgnoresItsArguments)
 TEST_F(Quendal, KeepsItsStatusWhenOutputFails)
 {
     const std::string day = "@2024-12-21 12:00:00";
+    const std::string file = testing::TempDir() + "quendal-limited-" + std::to_string(getpid());
     // The redirections are made inside the faked process: faketime itself
-    // would take a closed descriptor 1 for files of its own.
-    const std::string redirections[] = {
-        ">&-",         // closed
-        ">/dev/full",  // a full disk
-        "1</dev/null", // open, but not for writing
+    // would take a closed descriptor 1 for files of its own. $0 is quendal.
+    const std::string shellCommands[] = {
+        "exec \"$0\" >&-",                            // closed
+        "exec \"$0\" >/dev/full",                     // a full disk
+        "exec \"$0\" 1</dev/null",                    // open, but not for writing
+        "ulimit -f 0; exec \"$0\" >\"" + file + "\"", // a file that may not grow
     };
-    for (const std::string& redirection : redirections) {
-        const Outcome outcome = run(at(day, {"sh", "-c", "exec \"$0\" " + redirection, quendal}));
-        EXPECT_EQ(outcome.status, 6) << redirection;
-        EXPECT_EQ(outcome.err, "") << redirection;
+    for (const std::string& shellCommand : shellCommands) {
+        const Outcome outcome = run(at(day, {"sh", "-c", shellCommand, quendal}));
+        EXPECT_EQ(outcome.status, 6) << shellCommand;
+        EXPECT_EQ(outcome.err, "") << shellCommand;
     }
+    std::remove(file.c_str());
 
     const Outcome intoBrokenPipe = run(at(day), Output::brokenPipe);
     EXPECT_EQ(intoBrokenPipe.status, 6) << "SIGPIPE must not end the run";
     EXPECT_EQ(intoBrokenPipe.err, "");
+}
+
+TEST_F(Quendal, WritesAllOfItWhereOutputTakesItSlowly)
+{
+    const std::string day = "@2024-12-21 12:00:00";
+
+    // One write interrupted, then five bytes a write at the most.
+    const Outcome shortWrites =
+        run({"env", "LD_PRELOAD=" SHORT_WRITES_PATH, "faketime", "-f", day, quendal});
+    EXPECT_EQ(shortWrites.out, report("Sat  12/21/2024", 6));
+    EXPECT_EQ(shortWrites.status, 6);
+
+    // A non-blocking pipe that is full until the reader comes.
+    const Outcome fullPipe = run(at(day), Output::fullPipe);
+    EXPECT_EQ(fullPipe.out, report("Sat  12/21/2024", 6));
+    EXPECT_EQ(fullPipe.status, 6);
+    EXPECT_EQ(fullPipe.err, "");
 }
 
 TEST_F(Quendal, RejectsADateItCannotHave)
@@ -125,7 +147,6 @@ TEST_F(Quendal, RejectsADateItCannotHave)
     const std::string fakeTimes[] = {
         offsetTo(noonOn1January10000), // five-digit year
         "+100000000000000000s",        // beyond what localtime can tell
-        "1969-12-31 23:59:59",         // time() gives -1, its failure, and stays there
     };
     for (const std::string& fakeTime : fakeTimes) {
         const Outcome outcome = run(at(fakeTime, {quendal}, "UTC0"));
@@ -135,23 +156,12 @@ TEST_F(Quendal, RejectsADateItCannotHave)
     }
 }
 
-TEST(QuendalBinary, NeedsTheCLibraryAlone)
+TEST_F(Quendal, TellsTheSecondBefore1970)
 {
-    const Outcome ldd = run({"ldd", quendal});
-    ASSERT_EQ(ldd.status, 0) << ldd.err;
-    std::size_t start = 0;
-    int libraries = 0;
-    while (start < ldd.out.size()) {
-        const std::size_t end = ldd.out.find('\n', start);
-        const std::string line = ldd.out.substr(start, end - start);
-        start = end == std::string::npos ? ldd.out.size() : end + 1;
-        if (line.find("linux-vdso") != std::string::npos ||
-            line.find("ld-linux") != std::string::npos)
-            continue;
-        EXPECT_NE(line.find("libc.so.6"), std::string::npos) << "needs more than libc: " << line;
-        ++libraries;
-    }
-    EXPECT_EQ(libraries, 1) << ldd.out;
+    // time() would give -1, its failure, there; the clock says it as a date.
+    const Outcome outcome = run(at("1969-12-31 23:59:59", {quendal}, "UTC0"));
+    EXPECT_EQ(outcome.out, report("Wed  12/31/1969", 3));
+    EXPECT_EQ(outcome.status, 3);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "process.h"
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -29,12 +30,17 @@ protected:
 
         // Make the prefix at the real time, and keep Wine from making it anew
         // whenever a faked clock makes it look out of date. Then keep one
-        // wineserver for all the runs, away from the pipes that each run's
-        // output is read through: a server that each run started would hold
-        // them open after the run.
-        run(wine({"timeout", "300", "sh", "-c", "wine cmd /c exit >/dev/null 2>&1"}));
+        // wineserver, and the Windows services it starts, for all the runs,
+        // away from the pipes that each run's output is read through: a
+        // server or a service that a run started would hold them open after
+        // the run. The server that made the prefix must end first.
+        const std::string quietly = " </dev/null >/dev/null 2>&1";
+        run(wine({"timeout", "300", "sh", "-c", "wine cmd /c exit" + quietly}));
         std::ofstream(folder / "prefix" / ".update-timestamp") << "disable\n";
-        run(wine({"sh", "-c", "wineserver -p </dev/null >/dev/null 2>&1"}));
+        run(wine({"timeout", "60", "wineserver", "-w"}));
+        serverStarted =
+            run(wine({"sh", "-c", "wineserver -p" + quietly})).status == 0 &&
+            run(wine({"timeout", "120", "sh", "-c", "wine cmd /c exit" + quietly})).status == 0;
     }
     static void TearDownTestSuite()
     {
@@ -49,6 +55,7 @@ protected:
             GTEST_SKIP() << "Wine is missing: apt-get install wine wine64";
         if (!onPath("faketime"))
             GTEST_SKIP() << "faketime is missing: apt-get install faketime";
+        ASSERT_TRUE(serverStarted) << "the shared wineserver did not start";
     }
 
     // A Windows command in the folder, under faketime, bounded in time.
@@ -77,6 +84,7 @@ protected:
     }
 
     static inline fs::path folder;
+    static inline bool serverStarted = false;
 };
 
 TEST_F(Wine, WritesWhatLinuxWritesAndEndsWithTheWeekday)
@@ -89,6 +97,18 @@ TEST_F(Wine, WritesWhatLinuxWritesAndEndsWithTheWeekday)
         EXPECT_EQ(onWindows.out, onLinux.out) << day;
         EXPECT_EQ(onWindows.status, onLinux.status) << day;
     }
+}
+
+TEST_F(Wine, TellsTheLocalDate)
+{
+    // Noon UTC on Saturday 21 December 2024 is 01:00 on Sunday at UTC+13.
+    const long long noonOn21December2024 = 1734782400;
+    const long long seconds = noonOn21December2024 - static_cast<long long>(std::time(nullptr));
+    const std::string when = (seconds < 0 ? "" : "+") + std::to_string(seconds) + "s";
+    const Outcome east = runAt(when, {"env", "TZ=UTC-13", "wine", "quendal.exe"});
+    EXPECT_EQ(east.out, "Quendal - today's day of the week\r\nToday is Sun  12/22/2024\r\n"
+                        " Day number  0\r\n");
+    EXPECT_EQ(east.status, 0);
 }
 
 TEST_F(Wine, LetsABatchFileBranchOnTheWeekday)

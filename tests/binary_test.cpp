@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// The built quendal as a distribution would inspect it before shipping it.
+
+#include "process.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+const std::string quendal = QUENDAL_PATH;
+
+TEST(QuendalBinary, NeedsTheCLibraryAlone)
+{
+    const Outcome ldd = run({"ldd", quendal});
+    ASSERT_EQ(ldd.status, 0) << ldd.err;
+    std::size_t start = 0;
+    int libraries = 0;
+    while (start < ldd.out.size()) {
+        const std::size_t end = ldd.out.find('\n', start);
+        const std::string line = ldd.out.substr(start, end - start);
+        start = end == std::string::npos ? ldd.out.size() : end + 1;
+        if (line.find("linux-vdso") != std::string::npos ||
+            line.find("ld-linux") != std::string::npos)
+            continue;
+        EXPECT_NE(line.find("libc.so.6"), std::string::npos) << "needs more than libc: " << line;
+        ++libraries;
+    }
+    EXPECT_EQ(libraries, 1) << ldd.out;
+}
+
+} // namespace
