@@ -3,8 +3,10 @@
 // IF ERRORLEVEL. Its bytes must be those of the Linux build for the same
 // date, and its ERRORLEVEL the weekday number.
 
+#include "documents.h"
 #include "process.h"
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +123,7 @@ protected:
 };
 
 class QuendalCom : public DosBox, public testing::WithParamInterface<std::string> {};
+class DocumentedBatchInDosBox : public DosBox, public testing::WithParamInterface<const char*> {};
 
 TEST_F(DosBox, ReadsTheExitStatusExactly)
 {
@@ -181,6 +184,47 @@ INSTANTIATE_TEST_SUITE_P(Dates, QuendalCom,
                              std::erase(name, '-');
                              return "On" + name;
                          });
+
+TEST_P(DocumentedBatchInDosBox, TakesTheBranchOfTheDay)
+{
+    // DOSBox does not redirect what a batch file echoes, so each ECHO of the
+    // documented file writes its line into BRANCH.TXT itself.
+    const std::string documented = documentedBatch(GetParam());
+    ASSERT_NE(documented, "") << "no batch file in " << GetParam();
+    std::string weekBat;
+    for (std::size_t start = 0, end; (end = documented.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        const std::string line = documented.substr(start, end - start);
+        weekBat += line + (line.starts_with("ECHO ") ? ">> BRANCH.TXT\r\n" : "\r\n");
+    }
+    writeFile(drive() / "WEEK.BAT", weekBat);
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"2024-12-21", "Weekend\r\n"},     // Saturday
+        {"2025-01-05", "Weekend\r\n"},     // Sunday
+        {"2024-12-16", "Working day\r\n"}, // Monday
+    };
+    for (const auto& [day, branch] : cases) {
+        fs::remove(drive() / "BRANCH.TXT");
+        runBatch("@" + day + " 12:00:00", batch({"@ECHO OFF", "CALL WEEK.BAT"}));
+        EXPECT_EQ(onDrive("BRANCH.TXT"), branch) << day;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(In, DocumentedBatchInDosBox, testing::ValuesIn(documentsWithABatchFile),
+                         [](const auto& info) {
+                             std::string name = fs::path(info.param).filename().string();
+                             std::erase_if(name, [](char c) { return !std::isalnum(c); });
+                             return name;
+                         });
+
+TEST_F(DosBox, TryBatLeavesTheReportAndItsErrorlevel)
+{
+    const std::string fakeTime = "@2024-12-21 12:00:00";
+    fs::copy_file(SOURCE_DIR "/doc/TRY.BAT", drive() / "TRY.BAT");
+    runBatch(fakeTime, batch({"@ECHO OFF", "CALL TRY.BAT"}));
+    EXPECT_EQ(onDrive("OUT.TXT"), runQuendal(fakeTime).out + "ERRORLEVEL 6\r\n");
+}
 
 TEST(QuendalComImage, FitsInOneKibibyte)
 {

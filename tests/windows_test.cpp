@@ -2,8 +2,10 @@
 // same date and the weekday as exit status, and a batch file run by cmd that
 // branches on IF ERRORLEVEL, the use that the exit status exists for.
 
+#include "documents.h"
 #include "process.h"
 
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -111,32 +113,30 @@ TEST_F(Wine, TellsTheLocalDate)
     EXPECT_EQ(east.status, 0);
 }
 
-TEST_F(Wine, LetsABatchFileBranchOnTheWeekday)
+class DocumentedBatchUnderWine : public Wine, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DocumentedBatchUnderWine, TakesTheBranchOfTheDay)
 {
-    std::ofstream(folder / "week.bat", std::ios::binary) << "@ECHO OFF\r\n"
-                                                            "quendal.exe > NUL\r\n"
-                                                            "IF ERRORLEVEL 9 GOTO NODATE\r\n"
-                                                            "IF ERRORLEVEL 6 GOTO WEEKEND\r\n"
-                                                            "IF ERRORLEVEL 1 GOTO WORKDAY\r\n"
-                                                            ":WEEKEND\r\n"
-                                                            "ECHO weekend\r\n"
-                                                            "GOTO END\r\n"
-                                                            ":WORKDAY\r\n"
-                                                            "ECHO workday\r\n"
-                                                            "GOTO END\r\n"
-                                                            ":NODATE\r\n"
-                                                            "ECHO no date\r\n"
-                                                            ":END\r\n";
+    const std::string documented = documentedBatch(GetParam());
+    ASSERT_NE(documented, "") << "no batch file in " << GetParam();
+    std::ofstream(folder / "week.bat", std::ios::binary) << documented;
     const std::pair<std::string, std::string> cases[] = {
-        {"2024-12-21", "weekend\r\n"}, // Saturday
-        {"2025-01-05", "weekend\r\n"}, // Sunday
-        {"2024-12-16", "workday\r\n"}, // Monday
-        {"2024-12-20", "workday\r\n"}, // Friday
+        {"2024-12-21", "Weekend\r\n"},     // Saturday
+        {"2025-01-05", "Weekend\r\n"},     // Sunday
+        {"2024-12-16", "Working day\r\n"}, // Monday
+        {"2024-12-20", "Working day\r\n"}, // Friday
     };
     for (const auto& [day, branch] : cases)
         EXPECT_EQ(runAt("@" + day + " 12:00:00", {"wine", "cmd", "/c", "week.bat"}).out, branch)
             << day;
 }
+
+INSTANTIATE_TEST_SUITE_P(In, DocumentedBatchUnderWine, testing::ValuesIn(documentsWithABatchFile),
+                         [](const auto& info) {
+                             std::string name = fs::path(info.param).filename().string();
+                             std::erase_if(name, [](char c) { return !std::isalnum(c); });
+                             return name;
+                         });
 
 TEST(QuendalExe, NeedsNoLibraryBeyondWindows)
 {

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#include "documents.h"
+
+#include "process.h"
+
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+bool endsWith(std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+std::string documentedBatch(const std::string& document)
+{
+    std::string batch;
+    bool inside = false;
+    for (const std::string& line : linesOf(readFile(document))) {
+        if (endsWith(document, ".md")) {
+            if (line == "```")
+                inside = false;
+            else if (inside)
+                batch += line + "\r\n";
+            if (line == "```bat")
+                inside = true;
+        } else if (endsWith(document, ".1")) {
+            if (line == ".fi" && inside && batch.find("ERRORLEVEL") != std::string::npos)
+                return batch;
+            if (line == ".nf") {
+                inside = true;
+                batch.clear();
+            } else if (inside) {
+                batch += line + "\r\n";
+            }
+        } else {
+            if (line == "    @ECHO OFF")
+                inside = true;
+            else if (line.substr(0, 4) != "    ")
+                inside = false;
+            if (inside)
+                batch += line.substr(4) + "\r\n";
+        }
+    }
+    return endsWith(document, ".1") ? "" : batch;
+}

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// The examples that the documents give, taken from the documents themselves,
+// so that what the tests run is what a reader copies.
+#pragma once
+
+#include <string>
+
+// The batch file that a document shows, with DOS line ends: the ```bat block
+// of a Markdown file, the .nf block of a man page that tests ERRORLEVEL, or
+// the block of a text file indented by four blanks that starts @ECHO OFF.
+// Empty when the document shows none.
+std::string documentedBatch(const std::string& document);
+
+// The documents that show it: README.md, the man page and README.TXT.
+const char* const documentsWithABatchFile[] = {SOURCE_DIR "/README.md", SOURCE_DIR "/doc/quendal.1",
+                                               README_TXT_PATH};
