@@ -1,8 +1,13 @@
+# SPDX-License-Identifier: MIT
 # Read by CPack for each generator: the Debian package holds the Linux
-# program, the zip the DOS and Windows ones.
+# program, the zips the DOS and Windows ones. Every member is dated by the
+# release's SOURCE_DATE_EPOCH, whenever the packages are made.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} ${CPACK_QUENDAL_SOURCE_DATE_EPOCH})
+endif()
 if(CPACK_GENERATOR STREQUAL "DEB")
     set(CPACK_COMPONENTS_ALL linux)
 elseif(CPACK_GENERATOR STREQUAL "ZIP")
-    set(CPACK_COMPONENTS_ALL dos_windows)
+    set(CPACK_COMPONENTS_ALL dos_windows freedos)
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 endif()

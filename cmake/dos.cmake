@@ -10,6 +10,7 @@ find_program(DOS_CXX i686-linux-gnu-g++)
 set(DOS_FLAGS
     -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
     -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector ${QUENDAL_WARNINGS}
+    ${QUENDAL_PATH_MAP}
     # No x87 instruction: the program must run on a 386SX or 486SX, which have
     # no coprocessor. Any floating point that came back would fail the link.
     -mno-80387

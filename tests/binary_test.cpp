@@ -29,4 +29,23 @@ TEST(QuendalBinary, NeedsTheCLibraryAlone)
     EXPECT_EQ(libraries, 1) << ldd.out;
 }
 
+TEST(QuendalBinary, IsHardenedAsDebianBuildsIt)
+{
+    if (!onPath("hardening-check"))
+        GTEST_SKIP() << "hardening-check is missing: apt-get install devscripts";
+    const Outcome check = run({"hardening-check", quendal});
+    for (const std::string feature : {"Position Independent Executable", "Stack protected",
+                                      "Read-only relocations", "Immediate binding"})
+        EXPECT_NE(check.out.find(" " + feature + ": yes"), std::string::npos) << feature << " in:\n"
+                                                                              << check.out;
+}
+
+TEST(QuendalBinary, CarriesNoSymbolsOrToolchainComment)
+{
+    const Outcome sections = run({"readelf", "-S", "-W", quendal});
+    ASSERT_EQ(sections.status, 0) << sections.err;
+    for (const std::string section : {".comment", ".symtab", ".debug_info"})
+        EXPECT_EQ(sections.out.find(" " + section + " "), std::string::npos) << section;
+}
+
 } // namespace

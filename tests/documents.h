@@ -14,3 +14,15 @@ std::string documentedBatch(const std::string& document);
 // The documents that show it: README.md, the man page and README.TXT.
 const char* const documentsWithABatchFile[] = {SOURCE_DIR "/README.md", SOURCE_DIR "/doc/quendal.1",
                                                README_TXT_PATH};
+
+// The branch that the documented batch file takes on a day, as it echoes it.
+struct BatchBranch {
+    const char* day;
+    const char* echoed;
+};
+const BatchBranch batchBranches[] = {
+    {"2024-12-21", "Weekend\r\n"},     // Saturday
+    {"2025-01-05", "Weekend\r\n"},     // Sunday
+    {"2024-12-16", "Working day\r\n"}, // Monday
+    {"2024-12-20", "Working day\r\n"}, // Friday
+};

@@ -1,58 +1,99 @@
+// SPDX-License-Identifier: MIT
 // The release packages, made by CPack as the package target makes them, then
-// opened as a user would open them.
+// opened as a user, a distribution or a FreeDOS package manager would open
+// them; and made twice, from two trees at two paths, to the same bytes.
 
+#include "packages.h"
 #include "process.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+const std::string version = PROJECT_VERSION;
+
+// The files below a folder, by their paths from it, in order.
+std::vector<std::string> filesBelow(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            names.push_back(fs::relative(entry.path(), folder).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Whether every line of a text ends in CR LF, as DOS reads it.
+bool hasDosLineEnds(const std::string& text)
+{
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        if (at == 0 || text[at - 1] != '\r')
+            return false;
+    return !text.empty() && text.back() == '\n';
+}
+
 class Package : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("quendal-package-" + std::to_string(getpid()));
+        folder = fs::temp_directory_path() /
+                 ("quendal-package-" + std::to_string(getpid()) + "-" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
-        fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    // The one file that CPack's generator makes.
-    fs::path make(const std::string& generator)
+    // The unpacked zip whose name ends in suffix.
+    fs::path unpacked(const std::string& suffix)
     {
-        const Outcome cpack =
-            run({CPACK_COMMAND, "-G", generator, "--config", CPACK_CONFIG, "-B", folder.string()});
-        EXPECT_EQ(cpack.status, 0) << cpack.out << cpack.err;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.is_regular_file())
-                return entry.path();
-        return {};
+        const fs::path zip = makePackage("ZIP", folder, suffix);
+        EXPECT_FALSE(zip.empty()) << "no *" << suffix;
+        const fs::path into = folder / "unpacked";
+        EXPECT_TRUE(unpackZip(zip, into)) << zip;
+        return into;
+    }
+
+    void requireDosAndWindowsPrograms()
+    {
+        if (std::string(QUENDAL_COM_PATH).empty())
+            GTEST_SKIP() << "quendal.com was not built: apt-get install g++-i686-linux-gnu";
+        if (std::string(QUENDAL_EXE_PATH).empty())
+            GTEST_SKIP() << "quendal.exe was not built: apt-get install g++-mingw-w64-x86-64";
     }
 
     fs::path folder;
 };
 
-TEST_F(Package, DebianPackageInstallsAWorkingQuendal)
+TEST_F(Package, DebianPackageInstallsTheTestedQuendal)
 {
     if (!onPath("dpkg-deb") || !onPath("dpkg-shlibdeps"))
         GTEST_SKIP() << "dpkg's tools are missing: apt-get install dpkg-dev";
     if (!onPath("faketime"))
         GTEST_SKIP() << "faketime is missing: apt-get install faketime";
-    const fs::path deb = make("DEB");
-    ASSERT_EQ(deb.extension(), ".deb");
+    const fs::path deb = makePackage("DEB", folder, ".deb");
+    ASSERT_FALSE(deb.empty());
 
-    EXPECT_EQ(run({"dpkg-deb", "-f", deb.string(), "Package"}).out, "quendal\n");
-    EXPECT_EQ(run({"dpkg-deb", "-f", deb.string(), "Section"}).out, "utils\n");
-    EXPECT_EQ(run({"dpkg-deb", "-f", deb.string(), "Depends"}).out.substr(0, 5), "libc6");
+    const auto field = [&](const std::string& name) {
+        return run({"dpkg-deb", "-f", deb.string(), name}).out;
+    };
+    EXPECT_EQ(field("Package"), "quendal\n");
+    EXPECT_EQ(field("Version"), version + "\n");
+    EXPECT_EQ(field("Section"), "utils\n");
+    EXPECT_EQ(field("Maintainer"), std::string(QUENDAL_MAINTAINER) + "\n");
+    EXPECT_EQ(field("Depends").substr(0, 5), "libc6");
 
     const fs::path root = folder / "root";
     ASSERT_EQ(run({"dpkg-deb", "-x", deb.string(), root.string()}).status, 0);
-    EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/quendal.1.gz"));
+    EXPECT_EQ(filesBelow(root / "usr/share"),
+              (std::vector<std::string>{"doc/quendal/changelog.gz", "doc/quendal/copyright",
+                                        "lintian/overrides/quendal", "man/man1/quendal.1.gz"}));
+    EXPECT_EQ(readFile(root / "usr/bin/quendal"), readFile(QUENDAL_PATH))
+        << "the package must ship the binary that was tested";
 
     const std::string day = "@2024-12-21 12:00:00";
     const Outcome unpacked = run(underFakeTime(day, {(root / "usr/bin/quendal").string()}));
@@ -60,36 +101,88 @@ TEST_F(Package, DebianPackageInstallsAWorkingQuendal)
     EXPECT_EQ(unpacked.status, 6);
 }
 
-TEST_F(Package, ZipHoldsTheDosAndWindowsPrograms)
+TEST_F(Package, LintianHasNothingToSayOfTheDebianPackage)
 {
-    if (std::string(QUENDAL_COM_PATH).empty())
-        GTEST_SKIP() << "quendal.com was not built: apt-get install g++-multilib";
-    if (std::string(QUENDAL_EXE_PATH).empty())
-        GTEST_SKIP() << "quendal.exe was not built: apt-get install g++-mingw-w64-x86-64";
-    const fs::path zip = make("ZIP");
-    ASSERT_EQ(zip.extension(), ".zip");
+    if (!onPath("lintian"))
+        GTEST_SKIP() << "lintian is missing: apt-get install lintian";
+    const fs::path deb = makePackage("DEB", folder, ".deb");
+    ASSERT_FALSE(deb.empty());
+    const Outcome lintian = run({"lintian", "--pedantic", "--display-info", deb.string()});
+    EXPECT_EQ(lintian.out, "");
+    EXPECT_EQ(lintian.status, 0) << lintian.err;
+}
 
-    const fs::path unpacked = folder / "unpacked";
-    fs::create_directories(unpacked);
-    ASSERT_EQ(run({"sh", "-c", "cd \"$1\" && \"$0\" -E tar xf \"$2\"", CMAKE_COMMAND,
-                   unpacked.string(), zip.string()})
-                  .status,
-              0);
+TEST_F(Package, DosAndWindowsZipKeepsTheProgramsApart)
+{
+    requireDosAndWindowsPrograms();
+    const fs::path root = unpacked("-dos-windows.zip");
+    EXPECT_EQ(filesBelow(root),
+              (std::vector<std::string>{"DOS/QUENDAL.COM", "README.TXT", "WINDOWS/QUENDAL.EXE"}));
+    EXPECT_EQ(readFile(root / "DOS/QUENDAL.COM"), readFile(QUENDAL_COM_PATH));
+    EXPECT_EQ(readFile(root / "WINDOWS/QUENDAL.EXE"), readFile(QUENDAL_EXE_PATH));
+    EXPECT_TRUE(hasDosLineEnds(readFile(root / "README.TXT")));
+}
 
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(unpacked))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"QUENDAL.COM", "QUENDAL.EXE", "README.TXT"}));
+TEST_F(Package, FreeDosPackageIsLaidOutAsFreeDosWantsIt)
+{
+    requireDosAndWindowsPrograms();
+    const fs::path root = unpacked("-freedos.zip");
+    const std::vector<std::string> files = {"APPINFO/QUENDAL.LSM", "BIN/QUENDAL.COM",
+                                            "DOC/QUENDAL/LICENSE.TXT", "DOC/QUENDAL/README.TXT"};
+    EXPECT_EQ(filesBelow(root), files);
+    EXPECT_EQ(readFile(root / "BIN/QUENDAL.COM"), readFile(QUENDAL_COM_PATH));
+    for (const std::string& text : {files[0], files[2], files[3]})
+        EXPECT_TRUE(hasDosLineEnds(readFile(root / text))) << text;
 
-    EXPECT_EQ(readFile(unpacked / "QUENDAL.COM"), readFile(QUENDAL_COM_PATH));
-    EXPECT_EQ(readFile(unpacked / "QUENDAL.EXE"), readFile(QUENDAL_EXE_PATH));
+    const std::string lsm = readFile(root / "APPINFO/QUENDAL.LSM");
+    EXPECT_TRUE(lsm.starts_with("Begin3\r\n")) << lsm;
+    EXPECT_TRUE(lsm.ends_with("\r\nEnd\r\n")) << lsm;
+    const std::string fields[] = {
+        "Title: +Quendal",
+        "Version: +" + std::regex_replace(version, std::regex("\\."), "\\."),
+        "Entered-date: +[0-9]{4}-[0-9]{2}-[0-9]{2}",
+        "Description: +.{10,}",
+        "Keywords: +.+",
+        "Author: +.+",
+        "Maintained-by: +" + std::regex_replace(QUENDAL_MAINTAINER, std::regex("[.+]"), "\\$&"),
+        "Platforms: +DOS",
+        "Copying-policy: +MIT",
+    };
+    for (const std::string& field : fields)
+        EXPECT_TRUE(std::regex_search(lsm, std::regex("\r\n" + field + "\r\n"))) << field;
+}
 
-    const std::string readme = readFile(unpacked / "README.TXT");
-    ASSERT_FALSE(readme.empty());
-    for (std::size_t at = readme.find('\n'); at != std::string::npos;
-         at = readme.find('\n', at + 1))
-        ASSERT_TRUE(at > 0 && readme[at - 1] == '\r') << "a line of README.TXT ends in LF alone";
+TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
+{
+    // Two copies of the sources at two paths, one built a day later by its
+    // clock, without the tests: every artifact must be the same.
+    const fs::path folder =
+        fs::temp_directory_path() / ("quendal-twice-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    const std::string copyAndBuild =
+        "set -e; mkdir -p \"$2\"; tar -C \"$1\" --exclude='./build*' -cf - . | tar -C \"$2\" -xf -;"
+        "cmake -S \"$2\" -B \"$2/build\" -DBUILD_TESTING=OFF >/dev/null;"
+        "cmake --build \"$2/build\" -j 4 >/dev/null;"
+        "cd \"$2/build\" && cpack >/dev/null";
+    const Outcome one =
+        run({"sh", "-c", copyAndBuild, "sh", SOURCE_DIR, (folder / "one").string()});
+    ASSERT_EQ(one.status, 0) << one.err;
+    const Outcome two = run({"faketime", "-f", "+1d", "sh", "-c", copyAndBuild, "sh", SOURCE_DIR,
+                             (folder / "a" / "second").string()});
+    ASSERT_EQ(two.status, 0) << two.err;
+
+    std::vector<std::string> artifacts = {"quendal", "quendal.com", "windows/quendal.exe",
+                                          "quendal.1.gz"};
+    for (const auto& entry : fs::directory_iterator(folder / "one/build"))
+        if (entry.path().extension() == ".deb" || entry.path().extension() == ".zip")
+            artifacts.push_back(entry.path().filename().string());
+    EXPECT_EQ(artifacts.size(), 7U) << "a .deb and two zips";
+    for (const std::string& artifact : artifacts) {
+        const std::string first = readFile(folder / "one/build" / artifact);
+        EXPECT_FALSE(first.empty()) << artifact << " was not made";
+        EXPECT_TRUE(first == readFile(folder / "a/second/build" / artifact)) << artifact;
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace

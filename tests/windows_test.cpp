@@ -155,4 +155,17 @@ TEST(QuendalExe, NeedsNoLibraryBeyondWindows)
     EXPECT_GT(libraries, 0) << dump.out;
 }
 
+TEST(QuendalExe, KeepsWindowsOwnHardening)
+{
+    if (quendalExe.empty() || objdump.empty())
+        GTEST_SKIP() << "quendal.exe was not built: apt-get install g++-mingw-w64-x86-64";
+    const Outcome dump = run({objdump, "-p", quendalExe});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const std::size_t flags = dump.out.find("DllCharacteristics");
+    ASSERT_NE(flags, std::string::npos) << dump.out;
+    const std::string listed = dump.out.substr(flags, dump.out.find("SizeOfStack", flags) - flags);
+    for (const std::string flag : {"DYNAMIC_BASE", "NX_COMPAT", "HIGH_ENTROPY_VA"})
+        EXPECT_NE(listed.find(flag), std::string::npos) << flag << " in:\n" << listed;
+}
+
 } // namespace
