@@ -2,8 +2,8 @@
 # Release packages, made by `cmake --build build --target package`:
 #   quendal_VERSION_ARCH.deb          bin/quendal, its man page, copyright and
 #                                     changelog, for Debian;
-#   quendal-VERSION-dos-windows.zip   DOS/QUENDAL.COM, WINDOWS/QUENDAL.EXE and
-#                                     README.TXT;
+#   quendal-VERSION-dos-windows.zip   DOS/QUENDAL.COM, WINDOWS/QUENDAL.EXE,
+#                                     README.TXT and LICENSE.TXT;
 #   quendal-VERSION-freedos.zip       the same QUENDAL.COM as a FreeDOS package.
 # Each generator takes its own components (see cmake/cpack_components.cmake).
 # CPack dates every member by SOURCE_DATE_EPOCH, which that file sets.
@@ -28,8 +28,8 @@ string(TIMESTAMP QUENDAL_RELEASE_DATE "%Y-%m-%d" UTC) # from SOURCE_DATE_EPOCH w
 configure_file(doc/README.TXT.in README.TXT NEWLINE_STYLE CRLF @ONLY)
 configure_file(LICENSE LICENSE.TXT NEWLINE_STYLE CRLF @ONLY)
 configure_file(doc/QUENDAL.LSM.in QUENDAL.LSM NEWLINE_STYLE CRLF @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/README.TXT DESTINATION . COMPONENT dos_windows
-        EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT DESTINATION .
+        COMPONENT dos_windows EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_BINARY_DIR}/QUENDAL.LSM DESTINATION APPINFO COMPONENT freedos
         EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT

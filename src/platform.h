@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program needs of the system it runs on. Each system has one
 // file that implements these three services, and nothing else.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system services on the Windows console: the local date from
 // GetLocalTime, raw bytes through WriteFile on the standard output handle, so
 // that nothing translates or doubles the line ends, and ExitProcess.

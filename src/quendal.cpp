@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quendal: writes which day of the week today is, and ends with its number,
 // 0 for Sunday to 6 for Saturday (9 when the system's date is unusable), as
 // the exit status that a calling script tests. Arguments are ignored.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* quendal.com: a flat image that DOS loads at offset 0x100 of its segment,
    start-up code first. */
 OUTPUT_FORMAT(binary)

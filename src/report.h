@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report: today's date as the text "MM-DD-YYYY", and the two lines that
 // tell its weekday, written piece by piece through writeText. No heap and no
 // library: every text is held in place.

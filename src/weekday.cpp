@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Gauss's weekday congruence for the Gregorian calendar, with the year
 // started in March so that a leap day is the last day of its year.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The day of the week of a calendar date.
 #pragma once
 

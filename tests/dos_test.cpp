@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // quendal.com run in DOSBox under faketime, as a batch file would run it:
 // output redirected to a file and the exit status read through
 // IF ERRORLEVEL. Its bytes must be those of the Linux build for the same
 // date, and its ERRORLEVEL the weekday number.
 
 #include "documents.h"
+#include "packages.h"
 #include "process.h"
 
 #include <cctype>
@@ -74,6 +76,7 @@ protected:
         folder = fs::temp_directory_path() /
                  ("quendal-dos-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(folder);
+        mounted = folder / "c";
         fs::create_directories(drive());
         fs::copy_file(quendalCom, drive() / "QUENDAL.COM");
         writeFile(drive() / "LEVEL.BAT", levelBat());
@@ -84,7 +87,8 @@ protected:
             fs::remove_all(folder);
     }
 
-    fs::path drive() const { return folder / "c"; }
+    // The folder that DOSBox mounts as drive C:.
+    const fs::path& drive() const { return mounted; }
 
     // A file of drive C:, as DOS left it; empty when there is none.
     std::string onDrive(const std::string& name) const { return readFile(drive() / name); }
@@ -118,7 +122,29 @@ protected:
         EXPECT_EQ(dosbox.status, 0) << dosbox.err;
     }
 
+    // Runs a documented batch file in drive C: on the days of batchBranches,
+    // expecting the branch of each day. DOSBox does not redirect what a
+    // batch file echoes, so each ECHO of it writes its line into BRANCH.TXT
+    // itself.
+    void expectBranchesOf(const std::string& documented)
+    {
+        ASSERT_NE(documented, "");
+        std::string weekBat;
+        for (std::size_t start = 0, end;
+             (end = documented.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            const std::string line = documented.substr(start, end - start);
+            weekBat += line + (line.starts_with("ECHO ") ? ">> BRANCH.TXT\r\n" : "\r\n");
+        }
+        writeFile(drive() / "WEEK.BAT", weekBat);
+        for (const auto& [day, echoed] : batchBranches) {
+            fs::remove(drive() / "BRANCH.TXT");
+            runBatch("@" + std::string(day) + " 12:00:00", batch({"@ECHO OFF", "CALL WEEK.BAT"}));
+            EXPECT_EQ(onDrive("BRANCH.TXT"), echoed) << day;
+        }
+    }
+
     fs::path folder;
+    fs::path mounted;
     static inline int counter = 0;
 };
 
@@ -187,28 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, QuendalCom,
 
 TEST_P(DocumentedBatchInDosBox, TakesTheBranchOfTheDay)
 {
-    // DOSBox does not redirect what a batch file echoes, so each ECHO of the
-    // documented file writes its line into BRANCH.TXT itself.
-    const std::string documented = documentedBatch(GetParam());
-    ASSERT_NE(documented, "") << "no batch file in " << GetParam();
-    std::string weekBat;
-    for (std::size_t start = 0, end; (end = documented.find("\r\n", start)) != std::string::npos;
-         start = end + 2) {
-        const std::string line = documented.substr(start, end - start);
-        weekBat += line + (line.starts_with("ECHO ") ? ">> BRANCH.TXT\r\n" : "\r\n");
-    }
-    writeFile(drive() / "WEEK.BAT", weekBat);
-
-    const std::pair<std::string, std::string> cases[] = {
-        {"2024-12-21", "Weekend\r\n"},     // Saturday
-        {"2025-01-05", "Weekend\r\n"},     // Sunday
-        {"2024-12-16", "Working day\r\n"}, // Monday
-    };
-    for (const auto& [day, branch] : cases) {
-        fs::remove(drive() / "BRANCH.TXT");
-        runBatch("@" + day + " 12:00:00", batch({"@ECHO OFF", "CALL WEEK.BAT"}));
-        EXPECT_EQ(onDrive("BRANCH.TXT"), branch) << day;
-    }
+    expectBranchesOf(documentedBatch(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(In, DocumentedBatchInDosBox, testing::ValuesIn(documentsWithABatchFile),
@@ -224,6 +229,24 @@ TEST_F(DosBox, TryBatLeavesTheReportAndItsErrorlevel)
     fs::copy_file(SOURCE_DIR "/doc/TRY.BAT", drive() / "TRY.BAT");
     runBatch(fakeTime, batch({"@ECHO OFF", "CALL TRY.BAT"}));
     EXPECT_EQ(onDrive("OUT.TXT"), runQuendal(fakeTime).out + "ERRORLEVEL 6\r\n");
+}
+
+TEST_F(DosBox, ZipsReadmeBatchTakesTheBranchOfTheDayInTheDosFolder)
+{
+    const fs::path zip = makePackage("ZIP", folder / "packages", "-dos-windows.zip");
+    ASSERT_TRUE(unpackZip(zip, folder / "zip"));
+    mounted = folder / "zip" / "DOS";
+    expectBranchesOf(documentedBatch((folder / "zip" / "README.TXT").string()));
+}
+
+TEST_F(DosBox, FreeDosPackageRunsFromItsTree)
+{
+    const fs::path zip = makePackage("ZIP", folder / "packages", "-freedos.zip");
+    ASSERT_TRUE(unpackZip(zip, folder / "freedos"));
+    mounted = folder / "freedos";
+    const std::string fakeTime = "@2024-12-21 12:00:00";
+    runBatch(fakeTime, batch({"@ECHO OFF", "BIN\\QUENDAL.COM > OUT.TXT"}));
+    EXPECT_EQ(onDrive("OUT.TXT"), runQuendal(fakeTime).out);
 }
 
 TEST(QuendalComImage, FitsInOneKibibyte)

@@ -116,11 +116,12 @@ TEST_F(Package, DosAndWindowsZipKeepsTheProgramsApart)
 {
     requireDosAndWindowsPrograms();
     const fs::path root = unpacked("-dos-windows.zip");
-    EXPECT_EQ(filesBelow(root),
-              (std::vector<std::string>{"DOS/QUENDAL.COM", "README.TXT", "WINDOWS/QUENDAL.EXE"}));
+    EXPECT_EQ(filesBelow(root), (std::vector<std::string>{"DOS/QUENDAL.COM", "LICENSE.TXT",
+                                                          "README.TXT", "WINDOWS/QUENDAL.EXE"}));
     EXPECT_EQ(readFile(root / "DOS/QUENDAL.COM"), readFile(QUENDAL_COM_PATH));
     EXPECT_EQ(readFile(root / "WINDOWS/QUENDAL.EXE"), readFile(QUENDAL_EXE_PATH));
     EXPECT_TRUE(hasDosLineEnds(readFile(root / "README.TXT")));
+    EXPECT_TRUE(hasDosLineEnds(readFile(root / "LICENSE.TXT")));
 }
 
 TEST_F(Package, FreeDosPackageIsLaidOutAsFreeDosWantsIt)

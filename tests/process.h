@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program as a user's shell would, and keeps what it did.
 #pragma once
 

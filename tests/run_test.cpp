@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built quendal run as a user would, under faketime: its exact bytes and
 // its exit status, on ordinary days, in two time zones, with arguments, with
 // output that cannot be written and with dates that cannot be had.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every input of the signed 16-bit range that matters, run with the weekday
 // calculation built under UndefinedBehaviorSanitizer, which ends the run at
 // the first overflow or out-of-range conversion.

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 // quendal.exe under Wine and faketime: the bytes of the Linux build for the
 // same date and the weekday as exit status, and a batch file run by cmd that
 // branches on IF ERRORLEVEL, the use that the exit status exists for.
 
 #include "documents.h"
+#include "packages.h"
 #include "process.h"
 
 #include <cctype>
@@ -60,18 +62,21 @@ protected:
         ASSERT_TRUE(serverStarted) << "the shared wineserver did not start";
     }
 
-    // A Windows command in the folder, under faketime, bounded in time.
-    static Outcome runAt(const std::string& fakeTime, const std::vector<std::string>& command)
+    // A Windows command in a folder, the suite's unless named, under
+    // faketime, bounded in time.
+    static Outcome runAt(const std::string& fakeTime, const std::vector<std::string>& command,
+                         const fs::path& in = folder)
     {
         std::vector<std::string> bounded = {"timeout", "120"};
-        for (const std::string& word : wine(underFakeTime(fakeTime, command)))
+        for (const std::string& word : wine(underFakeTime(fakeTime, command), in))
             bounded.push_back(word);
         Outcome outcome = run(bounded);
         EXPECT_NE(outcome.status, 124) << "Wine did not finish within 120 s";
         return outcome;
     }
 
-    static std::vector<std::string> wine(const std::vector<std::string>& command)
+    static std::vector<std::string> wine(const std::vector<std::string>& command,
+                                         const fs::path& in = folder)
     {
         std::vector<std::string> full = {"env",
                                          "WINEPREFIX=" + (folder / "prefix").string(),
@@ -80,9 +85,23 @@ protected:
                                          "sh",
                                          "-c",
                                          "cd \"$0\" && exec \"$@\"",
-                                         folder.string()};
+                                         in.string()};
         full.insert(full.end(), command.begin(), command.end());
         return full;
+    }
+
+    // Runs a documented batch file as week.bat in a folder that holds
+    // quendal.exe, on the days of batchBranches, expecting each day's branch.
+    static void expectBranchesOf(const std::string& documented, const fs::path& in)
+    {
+        ASSERT_NE(documented, "");
+        std::ofstream(in / "week.bat", std::ios::binary) << documented;
+        for (const auto& [day, echoed] : batchBranches)
+            EXPECT_EQ(
+                runAt("@" + std::string(day) + " 12:00:00", {"wine", "cmd", "/c", "week.bat"}, in)
+                    .out,
+                echoed)
+                << day;
     }
 
     static inline fs::path folder;
@@ -117,18 +136,17 @@ class DocumentedBatchUnderWine : public Wine, public testing::WithParamInterface
 
 TEST_P(DocumentedBatchUnderWine, TakesTheBranchOfTheDay)
 {
-    const std::string documented = documentedBatch(GetParam());
-    ASSERT_NE(documented, "") << "no batch file in " << GetParam();
-    std::ofstream(folder / "week.bat", std::ios::binary) << documented;
-    const std::pair<std::string, std::string> cases[] = {
-        {"2024-12-21", "Weekend\r\n"},     // Saturday
-        {"2025-01-05", "Weekend\r\n"},     // Sunday
-        {"2024-12-16", "Working day\r\n"}, // Monday
-        {"2024-12-20", "Working day\r\n"}, // Friday
-    };
-    for (const auto& [day, branch] : cases)
-        EXPECT_EQ(runAt("@" + day + " 12:00:00", {"wine", "cmd", "/c", "week.bat"}).out, branch)
-            << day;
+    expectBranchesOf(documentedBatch(GetParam()), folder);
+}
+
+TEST_F(Wine, ZipsReadmeBatchTakesTheBranchOfTheDayInTheWindowsFolder)
+{
+    // QUENDAL must find QUENDAL.EXE there, not the .COM that 64-bit Windows
+    // cannot run.
+    const fs::path zip = makePackage("ZIP", folder / "packages", "-dos-windows.zip");
+    ASSERT_TRUE(unpackZip(zip, folder / "zip"));
+    expectBranchesOf(documentedBatch((folder / "zip" / "README.TXT").string()),
+                     folder / "zip" / "WINDOWS");
 }
 
 INSTANTIATE_TEST_SUITE_P(In, DocumentedBatchUnderWine, testing::ValuesIn(documentsWithABatchFile),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform that the unit tests link the report against: writeText
 // collects what would have gone to standard output.
 #pragma once
