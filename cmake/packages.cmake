@@ -50,6 +50,9 @@ set(CPACK_PACKAGE_VENDOR "Quendal developers")
 set(CPACK_PACKAGE_CONTACT ${QUENDAL_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tells which day of the week today is")
 set(CPACK_GENERATOR DEB ZIP)
+if(CMAKE_CROSSCOMPILING)
+    set(CPACK_GENERATOR DEB)
+endif()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_components.cmake)
 set(CPACK_QUENDAL_SOURCE_DATE_EPOCH ${QUENDAL_SOURCE_DATE_EPOCH})
 
@@ -63,7 +66,15 @@ number, 0 for Sunday to 6 for Saturday, as its exit status, so that a shell
 script can branch on it.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Depends: from the libraries it links
+# Depends: from the libraries it links, by dpkg-shlibdeps on this CPU; for
+# another, whose dpkg database is not here, from the C library's symbol
+# versions (see cmake/libc_depends.cmake).
+if(CMAKE_CROSSCOMPILING)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${QUENDAL_DEBIAN_ARCHITECTURE})
+    set(CPACK_QUENDAL_LIBC_DEPENDS_OF ${PROJECT_BINARY_DIR}/quendal)
+else()
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_ARCHIVE_DOS_WINDOWS_FILE_NAME quendal-${PROJECT_VERSION}-dos-windows)

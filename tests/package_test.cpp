@@ -3,11 +3,13 @@
 // opened as a user, a distribution or a FreeDOS package manager would open
 // them; and made twice, from two trees at two paths, to the same bytes.
 
+#include "linux_builds.h"
 #include "packages.h"
 #include "process.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -153,35 +155,132 @@ TEST_F(Package, FreeDosPackageIsLaidOutAsFreeDosWantsIt)
         EXPECT_TRUE(std::regex_search(lsm, std::regex("\r\n" + field + "\r\n"))) << field;
 }
 
+TEST_F(Package, DebianPackageDependsOnTheCLibraryAsItsSymbolsSay)
+{
+    // The rule that the other CPUs' packages take their Depends by, against
+    // dpkg-shlibdeps itself on this CPU's.
+    if (!onPath("dpkg-shlibdeps"))
+        GTEST_SKIP() << "dpkg's tools are missing: apt-get install dpkg-dev";
+    const fs::path deb = makePackage("DEB", folder, ".deb");
+    ASSERT_FALSE(deb.empty());
+    const Outcome rule = run(
+        {CMAKE_COMMAND, "-DPROGRAM=" QUENDAL_PATH, "-P", SOURCE_DIR "/cmake/libc_depends.cmake"});
+    EXPECT_EQ(rule.err, run({"dpkg-deb", "-f", deb.string(), "Depends"}).out);
+}
+
+// The packages of the other CPUs, made by their own builds.
+class ForeignPackage : public Package, public testing::WithParamInterface<LinuxBuild> {
+protected:
+    fs::path deb() const
+    {
+        const fs::path tree = fs::path(GetParam().command.back()).parent_path();
+        return tree / ("quendal_" + version + "_" + GetParam().cpu + ".deb");
+    }
+};
+
+TEST_P(ForeignPackage, HoldsWhatThisCpusHoldsAndRunsThere)
+{
+    if (!onPath("faketime"))
+        GTEST_SKIP() << "faketime is missing: apt-get install faketime";
+    ASSERT_TRUE(fs::exists(deb())) << deb();
+    const auto field = [&](const std::string& name) {
+        return run({"dpkg-deb", "-f", deb().string(), name}).out;
+    };
+    EXPECT_EQ(field("Architecture"), GetParam().cpu + "\n");
+    EXPECT_EQ(field("Version"), version + "\n");
+    EXPECT_EQ(field("Depends"), run({CMAKE_COMMAND, "-DPROGRAM=" + GetParam().command.back(), "-P",
+                                     SOURCE_DIR "/cmake/libc_depends.cmake"})
+                                    .err);
+
+    const fs::path native = makePackage("DEB", folder / "native", ".deb");
+    const fs::path nativeRoot = folder / "native-root";
+    const fs::path root = folder / "root";
+    ASSERT_EQ(run({"dpkg-deb", "-x", native.string(), nativeRoot.string()}).status, 0);
+    ASSERT_EQ(run({"dpkg-deb", "-x", deb().string(), root.string()}).status, 0);
+    EXPECT_EQ(filesBelow(root), filesBelow(nativeRoot));
+    for (const std::string& file : filesBelow(root / "usr/share"))
+        EXPECT_EQ(readFile(root / "usr/share" / file), readFile(nativeRoot / "usr/share" / file))
+            << file;
+    EXPECT_EQ(readFile(root / "usr/bin/quendal"), readFile(GetParam().command.back()))
+        << "the package must ship the binary that was tested";
+
+    std::vector<std::string> command = GetParam().command;
+    command.back() = (root / "usr/bin/quendal").string();
+    const std::string day = "@2040-06-01 12:00:00";
+    const Outcome unpacked = run(underFakeTime(day, command));
+    EXPECT_EQ(unpacked.out, runQuendal(day).out);
+    EXPECT_EQ(unpacked.status, 5);
+}
+
+TEST_P(ForeignPackage, IsLintianCleanAndHardened)
+{
+    if (!onPath("lintian") || !onPath("hardening-check"))
+        GTEST_SKIP() << "lintian or hardening-check is missing: apt-get install lintian devscripts";
+    const Outcome lintian = run({"lintian", "--pedantic", "--display-info", deb().string()});
+    EXPECT_EQ(lintian.out, "");
+    EXPECT_EQ(lintian.status, 0) << lintian.err;
+
+    const Outcome check = run({"hardening-check", GetParam().command.back()});
+    for (const std::string feature : {"Position Independent Executable", "Stack protected",
+                                      "Read-only relocations", "Immediate binding"})
+        EXPECT_NE(check.out.find(" " + feature + ": yes"), std::string::npos) << feature << " in:\n"
+                                                                              << check.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(On, ForeignPackage,
+                         testing::ValuesIn(std::begin(linuxBuilds) + 1, std::end(linuxBuilds)),
+                         nameOfLinuxBuild);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ForeignPackage);
+
+TEST(LinuxBuilds, CoverEveryCpuAskedFor)
+{
+    for (const std::string& cpu : linuxCpusAskedFor()) {
+        const bool built = std::any_of(std::begin(linuxBuilds), std::end(linuxBuilds),
+                                       [&](const LinuxBuild& build) { return build.cpu == cpu; });
+        if (!built)
+            GTEST_SKIP() << "quendal for " << cpu << " was not built: install its cross compiler";
+    }
+}
+
 TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
 {
-    // Two copies of the sources at two paths, one built a day later by its
-    // clock, without the tests: every artifact must be the same.
+    // Two copies of the sources at two paths, built side by side, one by a
+    // clock a day ahead, without the tests: every artifact must be the same.
     const fs::path folder =
         fs::temp_directory_path() / ("quendal-twice-" + std::to_string(getpid()));
     fs::remove_all(folder);
     const std::string copyAndBuild =
         "set -e; mkdir -p \"$2\"; tar -C \"$1\" --exclude='./build*' -cf - . | tar -C \"$2\" -xf -;"
         "cmake -S \"$2\" -B \"$2/build\" -DBUILD_TESTING=OFF >/dev/null;"
-        "cmake --build \"$2/build\" -j 4 >/dev/null;"
+        "cmake --build \"$2/build\" -j \"$(nproc)\" >/dev/null;"
         "cd \"$2/build\" && cpack >/dev/null";
-    const Outcome one =
-        run({"sh", "-c", copyAndBuild, "sh", SOURCE_DIR, (folder / "one").string()});
-    ASSERT_EQ(one.status, 0) << one.err;
-    const Outcome two = run({"faketime", "-f", "+1d", "sh", "-c", copyAndBuild, "sh", SOURCE_DIR,
-                             (folder / "a" / "second").string()});
-    ASSERT_EQ(two.status, 0) << two.err;
+    const fs::path one = folder / "one/build";
+    const fs::path two = folder / "a/second/build";
+    auto first = std::async(std::launch::async, [&] {
+        return run({"sh", "-c", copyAndBuild, "sh", SOURCE_DIR, one.parent_path().string()});
+    });
+    // The clock alone a day ahead: files keep their true times, or make
+    // would take every file for stale.
+    const Outcome second = run({"env", "NO_FAKE_STAT=1", "faketime", "-f", "+1d", "sh", "-c",
+                                copyAndBuild, "sh", SOURCE_DIR, two.parent_path().string()});
+    const Outcome firstBuilt = first.get();
+    ASSERT_EQ(firstBuilt.status, 0) << firstBuilt.err;
+    ASSERT_EQ(second.status, 0) << second.err;
 
     std::vector<std::string> artifacts = {"quendal", "quendal.com", "windows/quendal.exe",
                                           "quendal.1.gz"};
-    for (const auto& entry : fs::directory_iterator(folder / "one/build"))
+    for (const auto& entry : fs::directory_iterator(one))
         if (entry.path().extension() == ".deb" || entry.path().extension() == ".zip")
             artifacts.push_back(entry.path().filename().string());
     EXPECT_EQ(artifacts.size(), 7U) << "a .deb and two zips";
+    for (const std::string& cpu : linuxCpusAskedFor()) {
+        artifacts.push_back("linux-" + cpu + "/quendal");
+        artifacts.push_back("linux-" + cpu + "/quendal_" + version + "_" + cpu + ".deb");
+    }
     for (const std::string& artifact : artifacts) {
-        const std::string first = readFile(folder / "one/build" / artifact);
-        EXPECT_FALSE(first.empty()) << artifact << " was not made";
-        EXPECT_TRUE(first == readFile(folder / "a/second/build" / artifact)) << artifact;
+        const std::string bytes = readFile(one / artifact);
+        EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
+        EXPECT_TRUE(bytes == readFile(two / artifact)) << artifact;
     }
     fs::remove_all(folder);
 }

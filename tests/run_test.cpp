@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The built quendal run as a user would, under faketime: its exact bytes and
 // its exit status, on ordinary days, in two time zones, with arguments, with
-// output that cannot be written and with dates that cannot be had.
+// output that cannot be written and with dates that cannot be had. Every
+// Linux build runs them, the other CPUs' under qemu-user, and must give the
+// same bytes as this one's.
 
+#include "linux_builds.h"
 #include "process.h"
 
 #include <cstdio>
@@ -13,7 +16,6 @@
 
 namespace {
 
-const std::string quendal = QUENDAL_PATH;
 const std::string banner = "Quendal - today's day of the week\r\n";
 
 std::string report(const std::string& dateLine, int number)
@@ -21,11 +23,12 @@ std::string report(const std::string& dateLine, int number)
     return banner + "Today is " + dateLine + "\r\n Day number  " + std::to_string(number) + "\r\n";
 }
 
-std::vector<std::string> at(const std::string& fakeTime,
-                            const std::vector<std::string>& command = {quendal},
-                            const std::string& zone = "")
+// A command with more words after it.
+std::vector<std::string> joined(std::vector<std::string> command,
+                                const std::vector<std::string>& more)
 {
-    return underFakeTime(fakeTime, command, zone);
+    command.insert(command.end(), more.begin(), more.end());
+    return command;
 }
 
 // The offset that brings the clock to a moment given in seconds since 1970.
@@ -35,16 +38,33 @@ std::string offsetTo(long long moment)
     return (seconds < 0 ? "" : "+") + std::to_string(seconds) + "s";
 }
 
-class Quendal : public testing::Test {
+class Quendal : public testing::TestWithParam<LinuxBuild> {
 protected:
     void SetUp() override
     {
         if (!onPath("faketime"))
             GTEST_SKIP() << "faketime is missing: apt-get install faketime";
     }
+
+    // The command that runs this build's quendal.
+    const std::vector<std::string>& quendal() const { return GetParam().command; }
+
+    // quendal, or another command, at a fake time.
+    std::vector<std::string> at(const std::string& fakeTime, const std::string& zone = "") const
+    {
+        return underFakeTime(fakeTime, quendal(), zone);
+    }
+    static std::vector<std::string> at(const std::string& fakeTime,
+                                       const std::vector<std::string>& command,
+                                       const std::string& zone = "")
+    {
+        return underFakeTime(fakeTime, command, zone);
+    }
 };
 
-TEST_F(Quendal, ReportsTodayAndEndsWithItsNumber)
+class NativeQuendal : public Quendal {};
+
+TEST_P(Quendal, ReportsTodayAndEndsWithItsNumber)
 {
     struct Case {
         std::string day;
@@ -52,12 +72,23 @@ TEST_F(Quendal, ReportsTodayAndEndsWithItsNumber)
         int number;
     };
     const Case cases[] = {
-        {"2024-12-21", "Sat  12/21/2024", 6}, {"2025-01-05", "Sun  1/5/2025", 0},
-        {"2000-01-01", "Sat  1/1/2000", 6},   {"2000-02-29", "Tue  2/29/2000", 2},
-        {"2099-12-31", "Thu  12/31/2099", 4}, {"1980-01-01", "Tue  1/1/1980", 2},
-        {"2026-12-22", "Tue  12/22/2026", 2}, {"9999-12-31", "Fri  12/31/9999", 5},
-        {"2024-03-08", "Fri  3/8/2024", 5},   {"2024-10-10", "Thu  10/10/2024", 4},
-        {"2023-05-01", "Mon  5/1/2023", 1},   {"2023-05-03", "Wed  5/3/2023", 3},
+        {"2024-12-21", "Sat  12/21/2024", 6},
+        {"2025-01-05", "Sun  1/5/2025", 0},
+        {"2000-01-01", "Sat  1/1/2000", 6},
+        {"2000-02-29", "Tue  2/29/2000", 2},
+        {"2099-12-31", "Thu  12/31/2099", 4},
+        {"1980-01-01", "Tue  1/1/1980", 2},
+        {"2026-12-22", "Tue  12/22/2026", 2},
+        {"9999-12-31", "Fri  12/31/9999", 5},
+        {"2024-03-08", "Fri  3/8/2024", 5},
+        {"2024-10-10", "Thu  10/10/2024", 4},
+        {"2023-05-01", "Mon  5/1/2023", 1},
+        {"2023-05-03", "Wed  5/3/2023", 3},
+        // Past the ends of 32-bit time: 2038-01-19 03:14:07 UTC, signed, and
+        // 2106-02-07 06:28:15 UTC, unsigned.
+        {"2038-01-19", "Tue  1/19/2038", 2},
+        {"2040-06-01", "Fri  6/1/2040", 5},
+        {"2106-02-08", "Mon  2/8/2106", 1},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(at("@" + c.day + " 12:00:00"));
@@ -67,21 +98,21 @@ TEST_F(Quendal, ReportsTodayAndEndsWithItsNumber)
     }
 }
 
-TEST_F(Quendal, TellsTheLocalDate)
+TEST_P(Quendal, TellsTheLocalDate)
 {
     const long long noonOn21December2024 = 1734782400; // UTC
     const std::string when = offsetTo(noonOn21December2024);
 
-    const Outcome east = run(at(when, {quendal}, "UTC-13")); // 01:00 on the 22nd
+    const Outcome east = run(at(when, "UTC-13")); // 01:00 on the 22nd
     EXPECT_EQ(east.out, report("Sun  12/22/2024", 0));
     EXPECT_EQ(east.status, 0);
 
-    const Outcome west = run(at(when, {quendal}, "UTC+11")); // 01:00 on the 21st
+    const Outcome west = run(at(when, "UTC+11")); // 01:00 on the 21st
     EXPECT_EQ(west.out, report("Sat  12/21/2024", 6));
     EXPECT_EQ(west.status, 6);
 }
 
-TEST_F(Quendal, IgnoresItsArguments)
+TEST_P(Quendal, IgnoresItsArguments)
 {
     const std::string day = "@2024-12-21 12:00:00";
     const std::vector<std::vector<std::string>> argumentLists = {
@@ -92,29 +123,27 @@ TEST_F(Quendal, IgnoresItsArguments)
         std::vector<std::string>(2000, "1"),
     };
     for (const auto& arguments : argumentLists) {
-        std::vector<std::string> command = {quendal};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        const Outcome outcome = run(at(day, command));
+        const Outcome outcome = run(at(day, joined(quendal(), arguments)));
         EXPECT_EQ(outcome.out, report("Sat  12/21/2024", 6)) << arguments.front().substr(0, 20);
         EXPECT_EQ(outcome.status, 6) << arguments.front().substr(0, 20);
         EXPECT_EQ(outcome.err, "");
     }
 }
 
-TEST_F(Quendal, KeepsItsStatusWhenOutputFails)
+TEST_P(Quendal, KeepsItsStatusWhenOutputFails)
 {
     const std::string day = "@2024-12-21 12:00:00";
     const std::string file = testing::TempDir() + "quendal-limited-" + std::to_string(getpid());
     // The redirections are made inside the faked process: faketime itself
-    // would take a closed descriptor 1 for files of its own. $0 is quendal.
+    // would take a closed descriptor 1 for files of its own. "$@" is quendal.
     const std::string shellCommands[] = {
-        "exec \"$0\" >&-",                            // closed
-        "exec \"$0\" >/dev/full",                     // a full disk
-        "exec \"$0\" 1</dev/null",                    // open, but not for writing
-        "ulimit -f 0; exec \"$0\" >\"" + file + "\"", // a file that may not grow
+        "exec \"$@\" >&-",                            // closed
+        "exec \"$@\" >/dev/full",                     // a full disk
+        "exec \"$@\" 1</dev/null",                    // open, but not for writing
+        "ulimit -f 0; exec \"$@\" >\"" + file + "\"", // a file that may not grow
     };
     for (const std::string& shellCommand : shellCommands) {
-        const Outcome outcome = run(at(day, {"sh", "-c", shellCommand, quendal}));
+        const Outcome outcome = run(at(day, joined({"sh", "-c", shellCommand, "sh"}, quendal())));
         EXPECT_EQ(outcome.status, 6) << shellCommand;
         EXPECT_EQ(outcome.err, "") << shellCommand;
     }
@@ -125,16 +154,20 @@ TEST_F(Quendal, KeepsItsStatusWhenOutputFails)
     EXPECT_EQ(intoBrokenPipe.err, "");
 }
 
-TEST_F(Quendal, WritesAllOfItWhereOutputTakesItSlowly)
+TEST_P(NativeQuendal, WritesAllOfItWhereWritesAreInterruptedAndShort)
 {
+    // One write interrupted, then five bytes a write at the most, by a
+    // library of this CPU's.
     const std::string day = "@2024-12-21 12:00:00";
-
-    // One write interrupted, then five bytes a write at the most.
     const Outcome shortWrites =
-        run({"env", "LD_PRELOAD=" SHORT_WRITES_PATH, "faketime", "-f", day, quendal});
+        run(joined({"env", "LD_PRELOAD=" SHORT_WRITES_PATH, "faketime", "-f", day}, quendal()));
     EXPECT_EQ(shortWrites.out, report("Sat  12/21/2024", 6));
     EXPECT_EQ(shortWrites.status, 6);
+}
 
+TEST_P(Quendal, WaitsForAFullNonBlockingOutput)
+{
+    const std::string day = "@2024-12-21 12:00:00";
     // A non-blocking pipe that is full until the reader comes.
     const Outcome fullPipe = run(at(day), Output::fullPipe);
     EXPECT_EQ(fullPipe.out, report("Sat  12/21/2024", 6));
@@ -142,7 +175,7 @@ TEST_F(Quendal, WritesAllOfItWhereOutputTakesItSlowly)
     EXPECT_EQ(fullPipe.err, "");
 }
 
-TEST_F(Quendal, RejectsADateItCannotHave)
+TEST_P(Quendal, RejectsADateItCannotHave)
 {
     const long long noonOn1January10000 = 253402344000; // UTC
     const std::string fakeTimes[] = {
@@ -150,19 +183,22 @@ TEST_F(Quendal, RejectsADateItCannotHave)
         "+100000000000000000s",        // beyond what localtime can tell
     };
     for (const std::string& fakeTime : fakeTimes) {
-        const Outcome outcome = run(at(fakeTime, {quendal}, "UTC0"));
+        const Outcome outcome = run(at(fakeTime, "UTC0"));
         EXPECT_EQ(outcome.out, report("ERR  0/0/0", 9)) << fakeTime;
         EXPECT_EQ(outcome.status, 9) << fakeTime;
         EXPECT_EQ(outcome.err, "") << fakeTime;
     }
 }
 
-TEST_F(Quendal, TellsTheSecondBefore1970)
+TEST_P(Quendal, TellsTheSecondBefore1970)
 {
     // time() would give -1, its failure, there; the clock says it as a date.
-    const Outcome outcome = run(at("1969-12-31 23:59:59", {quendal}, "UTC0"));
+    const Outcome outcome = run(at("1969-12-31 23:59:59", "UTC0"));
     EXPECT_EQ(outcome.out, report("Wed  12/31/1969", 3));
     EXPECT_EQ(outcome.status, 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(On, Quendal, testing::ValuesIn(linuxBuilds), nameOfLinuxBuild);
+INSTANTIATE_TEST_SUITE_P(On, NativeQuendal, testing::Values(linuxBuilds[0]), nameOfLinuxBuild);
 
 } // namespace

@@ -1,0 +1,8 @@
+# SPDX-License-Identifier: MIT
+# Linux on arm64 (64-bit ARM), built by Debian's cross compiler
+# g++-aarch64-linux-gnu and run by qemu-user, on the C library of the compiler's root.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -U LD_PRELOAD -L /usr/aarch64-linux-gnu)
+set(QUENDAL_DEBIAN_ARCHITECTURE arm64)
