@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The built quendal as a distribution would inspect it before shipping it.
+// The built quendal as a distribution would inspect it before shipping it:
+// this CPU's, and the hardening and sections of every CPU's.
 
+#include "linux_builds.h"
 #include "process.h"
 
 #include <gtest/gtest.h>
@@ -29,23 +31,30 @@ TEST(QuendalBinary, NeedsTheCLibraryAlone)
     EXPECT_EQ(libraries, 1) << ldd.out;
 }
 
-TEST(QuendalBinary, IsHardenedAsDebianBuildsIt)
+class LinuxBinary : public testing::TestWithParam<LinuxBuild> {
+protected:
+    const std::string& program() const { return GetParam().command.back(); }
+};
+
+TEST_P(LinuxBinary, IsHardenedAsDebianBuildsIt)
 {
     if (!onPath("hardening-check"))
         GTEST_SKIP() << "hardening-check is missing: apt-get install devscripts";
-    const Outcome check = run({"hardening-check", quendal});
+    const Outcome check = run({"hardening-check", program()});
     for (const std::string feature : {"Position Independent Executable", "Stack protected",
                                       "Read-only relocations", "Immediate binding"})
         EXPECT_NE(check.out.find(" " + feature + ": yes"), std::string::npos) << feature << " in:\n"
                                                                               << check.out;
 }
 
-TEST(QuendalBinary, CarriesNoSymbolsOrToolchainComment)
+TEST_P(LinuxBinary, CarriesNoSymbolsOrToolchainComment)
 {
-    const Outcome sections = run({"readelf", "-S", "-W", quendal});
+    const Outcome sections = run({"readelf", "-S", "-W", program()});
     ASSERT_EQ(sections.status, 0) << sections.err;
     for (const std::string section : {".comment", ".symtab", ".debug_info"})
         EXPECT_EQ(sections.out.find(" " + section + " "), std::string::npos) << section;
 }
+
+INSTANTIATE_TEST_SUITE_P(On, LinuxBinary, testing::ValuesIn(linuxBuilds), nameOfLinuxBuild);
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "process.h"
 
+#include <cctype>
+#include <filesystem>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -59,4 +61,11 @@ std::string documentedBatch(const std::string& document)
         }
     }
     return endsWith(document, ".1") ? "" : batch;
+}
+
+std::string nameOfDocument(const testing::TestParamInfo<const char*>& info)
+{
+    std::string name = std::filesystem::path(info.param).filename().string();
+    std::erase_if(name, [](unsigned char c) { return !std::isalnum(c); });
+    return name;
 }

@@ -3,6 +3,7 @@
 // so that what the tests run is what a reader copies.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <string>
 
 // The batch file that a document shows, with DOS line ends: the ```bat block
@@ -14,6 +15,9 @@ std::string documentedBatch(const std::string& document);
 // The documents that show it: README.md, the man page and README.TXT.
 const char* const documentsWithABatchFile[] = {SOURCE_DIR "/README.md", SOURCE_DIR "/doc/quendal.1",
                                                README_TXT_PATH};
+
+// A test's name for a document: its file name's letters and digits.
+std::string nameOfDocument(const testing::TestParamInfo<const char*>& info);
 
 // The branch that the documented batch file takes on a day, as it echoes it.
 struct BatchBranch {

@@ -8,7 +8,6 @@
 #include "packages.h"
 #include "process.h"
 
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -217,11 +216,7 @@ TEST_P(DocumentedBatchInDosBox, TakesTheBranchOfTheDay)
 }
 
 INSTANTIATE_TEST_SUITE_P(In, DocumentedBatchInDosBox, testing::ValuesIn(documentsWithABatchFile),
-                         [](const auto& info) {
-                             std::string name = fs::path(info.param).filename().string();
-                             std::erase_if(name, [](char c) { return !std::isalnum(c); });
-                             return name;
-                         });
+                         nameOfDocument);
 
 TEST_F(DosBox, TryBatLeavesTheReportAndItsErrorlevel)
 {

@@ -212,19 +212,13 @@ TEST_P(ForeignPackage, HoldsWhatThisCpusHoldsAndRunsThere)
     EXPECT_EQ(unpacked.status, 5);
 }
 
-TEST_P(ForeignPackage, IsLintianCleanAndHardened)
+TEST_P(ForeignPackage, IsLintianClean)
 {
-    if (!onPath("lintian") || !onPath("hardening-check"))
-        GTEST_SKIP() << "lintian or hardening-check is missing: apt-get install lintian devscripts";
+    if (!onPath("lintian"))
+        GTEST_SKIP() << "lintian is missing: apt-get install lintian";
     const Outcome lintian = run({"lintian", "--pedantic", "--display-info", deb().string()});
     EXPECT_EQ(lintian.out, "");
     EXPECT_EQ(lintian.status, 0) << lintian.err;
-
-    const Outcome check = run({"hardening-check", GetParam().command.back()});
-    for (const std::string feature : {"Position Independent Executable", "Stack protected",
-                                      "Read-only relocations", "Immediate binding"})
-        EXPECT_NE(check.out.find(" " + feature + ": yes"), std::string::npos) << feature << " in:\n"
-                                                                              << check.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(On, ForeignPackage,

@@ -7,7 +7,6 @@
 #include "packages.h"
 #include "process.h"
 
-#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -150,11 +149,7 @@ TEST_F(Wine, ZipsReadmeBatchTakesTheBranchOfTheDayInTheWindowsFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(In, DocumentedBatchUnderWine, testing::ValuesIn(documentsWithABatchFile),
-                         [](const auto& info) {
-                             std::string name = fs::path(info.param).filename().string();
-                             std::erase_if(name, [](char c) { return !std::isalnum(c); });
-                             return name;
-                         });
+                         nameOfDocument);
 
 TEST(QuendalExe, NeedsNoLibraryBeyondWindows)
 {
