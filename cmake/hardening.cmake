@@ -3,9 +3,9 @@
 # (dpkg-buildflags with hardening=+all), in every build, so that the binary
 # tested is the binary shipped: PIE, a protected stack, fortified C library
 # calls, stack-clash and control-flow protection where the CPU has them, and
-# relocations that are read-only and bound at start. It links with --as-needed, so against
-# the C library alone, and leaves the build without symbols or the
-# toolchain's .comment, as the package ships it.
+# relocations that are read-only and bound at start. It links with
+# --as-needed, so against the C library alone, and the build leaves it
+# without symbols or the toolchain's .comment, as the package ships it.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 include(CheckPIESupported)

@@ -39,6 +39,20 @@ bool hasDosLineEnds(const std::string& text)
     return !text.empty() && text.back() == '\n';
 }
 
+// A field of a Debian package's control file, with its line end.
+std::string fieldOf(const fs::path& deb, const std::string& name)
+{
+    return run({"dpkg-deb", "-f", deb.string(), name}).out;
+}
+
+// The Depends that cmake/libc_depends.cmake gives a program, with its line end.
+std::string libcDependsOf(const std::string& program)
+{
+    return run({CMAKE_COMMAND, "-DPROGRAM=" + program, "-P",
+                SOURCE_DIR "/cmake/libc_depends.cmake"})
+        .err;
+}
+
 class Package : public testing::Test {
 protected:
     void SetUp() override
@@ -80,9 +94,7 @@ TEST_F(Package, DebianPackageInstallsTheTestedQuendal)
     const fs::path deb = makePackage("DEB", folder, ".deb");
     ASSERT_FALSE(deb.empty());
 
-    const auto field = [&](const std::string& name) {
-        return run({"dpkg-deb", "-f", deb.string(), name}).out;
-    };
+    const auto field = [&](const std::string& name) { return fieldOf(deb, name); };
     EXPECT_EQ(field("Package"), "quendal\n");
     EXPECT_EQ(field("Version"), version + "\n");
     EXPECT_EQ(field("Section"), "utils\n");
@@ -163,9 +175,7 @@ TEST_F(Package, DebianPackageDependsOnTheCLibraryAsItsSymbolsSay)
         GTEST_SKIP() << "dpkg's tools are missing: apt-get install dpkg-dev";
     const fs::path deb = makePackage("DEB", folder, ".deb");
     ASSERT_FALSE(deb.empty());
-    const Outcome rule = run(
-        {CMAKE_COMMAND, "-DPROGRAM=" QUENDAL_PATH, "-P", SOURCE_DIR "/cmake/libc_depends.cmake"});
-    EXPECT_EQ(rule.err, run({"dpkg-deb", "-f", deb.string(), "Depends"}).out);
+    EXPECT_EQ(libcDependsOf(QUENDAL_PATH), fieldOf(deb, "Depends"));
 }
 
 // The packages of the other CPUs, made by their own builds.
@@ -183,14 +193,10 @@ TEST_P(ForeignPackage, HoldsWhatThisCpusHoldsAndRunsThere)
     if (!onPath("faketime"))
         GTEST_SKIP() << "faketime is missing: apt-get install faketime";
     ASSERT_TRUE(fs::exists(deb())) << deb();
-    const auto field = [&](const std::string& name) {
-        return run({"dpkg-deb", "-f", deb().string(), name}).out;
-    };
+    const auto field = [&](const std::string& name) { return fieldOf(deb(), name); };
     EXPECT_EQ(field("Architecture"), GetParam().cpu + "\n");
     EXPECT_EQ(field("Version"), version + "\n");
-    EXPECT_EQ(field("Depends"), run({CMAKE_COMMAND, "-DPROGRAM=" + GetParam().command.back(), "-P",
-                                     SOURCE_DIR "/cmake/libc_depends.cmake"})
-                                    .err);
+    EXPECT_EQ(field("Depends"), libcDependsOf(GetParam().command.back()));
 
     const fs::path native = makePackage("DEB", folder / "native", ".deb");
     const fs::path nativeRoot = folder / "native-root";
