@@ -5,8 +5,23 @@
 # built whenever its cross compiler is present.
 include(ExternalProject)
 
-set(QUENDAL_LINUX_CPUS arm64 armhf i386 s390x
+# Every CPU that has a toolchain file, by its Debian name.
+file(GLOB toolchains RELATIVE ${PROJECT_SOURCE_DIR}/cmake/toolchains
+     ${PROJECT_SOURCE_DIR}/cmake/toolchains/linux-*.cmake)
+list(TRANSFORM toolchains REPLACE "^linux-(.*)\\.cmake$" "\\1" OUTPUT_VARIABLE known_cpus)
+list(JOIN known_cpus " " known_cpus_text)
+
+set(QUENDAL_LINUX_CPUS ${known_cpus_text}
     CACHE STRING "The CPUs besides this one to build quendal for, where their compilers are")
+# Blanks or semicolons between the names: "arm64 s390x" as a shell gives it.
+string(REPLACE " " ";" QUENDAL_LINUX_CPU_LIST "${QUENDAL_LINUX_CPUS}")
+list(REMOVE_ITEM QUENDAL_LINUX_CPU_LIST "")
+foreach(cpu IN LISTS QUENDAL_LINUX_CPU_LIST)
+    if(NOT cpu IN_LIST known_cpus)
+        message(FATAL_ERROR "QUENDAL_LINUX_CPUS names '${cpu}', which quendal has no toolchain "
+                            "file for; the CPUs it knows are: ${known_cpus_text}")
+    endif()
+endforeach()
 
 # The compiler and the emulator that a toolchain file names; read in a
 # function, so that nothing else of it reaches this build.
@@ -24,7 +39,7 @@ file(GLOB_RECURSE cross_build_inputs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src
 list(APPEND cross_build_inputs ${PROJECT_SOURCE_DIR}/CMakeLists.txt ${PROJECT_SOURCE_DIR}/LICENSE)
 
 set(QUENDAL_FOREIGN_BUILDS "") # cpu|program|emulator..., for the tests
-foreach(cpu IN LISTS QUENDAL_LINUX_CPUS)
+foreach(cpu IN LISTS QUENDAL_LINUX_CPU_LIST)
     set(toolchain ${PROJECT_SOURCE_DIR}/cmake/toolchains/linux-${cpu}.cmake)
     read_toolchain(${toolchain} compiler emulator)
     find_program(QUENDAL_CXX_${cpu} ${compiler})

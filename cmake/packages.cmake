@@ -4,8 +4,12 @@
 #                                     changelog, for Debian;
 #   quendal-VERSION-dos-windows.zip   DOS/QUENDAL.COM, WINDOWS/QUENDAL.EXE,
 #                                     README.TXT and LICENSE.TXT;
-#   quendal-VERSION-freedos.zip       the same QUENDAL.COM as a FreeDOS package.
-# Each generator takes its own components (see cmake/cpack_components.cmake).
+#   quendal.zip                       QUENDAL.COM as a FreeDOS package, with
+#                                     its source;
+# and the release's source, by `--target package_source`:
+#   quendal-VERSION.tar.gz            the files that git tracks.
+# Each generator takes its own components (see cmake/cpack_components.cmake);
+# a zip is made only where every program it holds was built.
 # CPack dates every member by SOURCE_DATE_EPOCH, which that file sets.
 
 set(QUENDAL_MAINTAINER "Quendal developers <quendal@users.noreply.example.org>"
@@ -19,39 +23,90 @@ add_custom_command(
 add_custom_target(debian_changelog ALL DEPENDS changelog.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT linux)
+# Debian's alone: in the .deb, not in an install.
 install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian-overrides DESTINATION share/lintian/overrides
-        RENAME quendal COMPONENT linux)
+        RENAME quendal COMPONENT debian EXCLUDE_FROM_ALL)
+
+# The release's source. CPack's own source package would pack the whole
+# folder, build trees and all, so its configuration is kept out of the way
+# of the package_source target, which is this one.
+set(QUENDAL_SOURCE_TARBALL ${PROJECT_BINARY_DIR}/quendal-${PROJECT_VERSION}.tar.gz)
+set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CMakeFiles/CPackSourceConfig.cmake)
+file(REMOVE ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake) # where an older build tree has it
+if(NOT CMAKE_CROSSCOMPILING)
+    # Made again when a file of it changes, or git's index does, as it does
+    # when a file is added or removed.
+    include(cmake/source_tarball.cmake)
+    source_files(${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} source_files)
+    list(TRANSFORM source_files PREPEND ${PROJECT_SOURCE_DIR}/)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/.git/index)
+        list(APPEND source_files ${PROJECT_SOURCE_DIR}/.git/index)
+    endif()
+    add_custom_command(
+        OUTPUT ${QUENDAL_SOURCE_TARBALL}
+        COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${PROJECT_BINARY_DIR}
+                -DTARBALL=${QUENDAL_SOURCE_TARBALL} -DPREFIX=quendal-${PROJECT_VERSION}
+                -DEPOCH=${QUENDAL_SOURCE_DATE_EPOCH} -P ${PROJECT_SOURCE_DIR}/cmake/source_tarball.cmake
+        DEPENDS ${source_files}
+        COMMENT "Packing the source as quendal-${PROJECT_VERSION}.tar.gz"
+        VERBATIM)
+    add_custom_target(source_tarball ALL DEPENDS ${QUENDAL_SOURCE_TARBALL})
+    add_custom_target(package_source DEPENDS source_tarball)
+endif()
 
 # The DOS and Windows files go only into the zips, never into an install,
 # with DOS's line ends and upper-case 8.3 names.
 string(TIMESTAMP QUENDAL_RELEASE_DATE "%Y-%m-%d" UTC) # from SOURCE_DATE_EPOCH where set
 configure_file(doc/README.TXT.in README.TXT NEWLINE_STYLE CRLF @ONLY)
 configure_file(LICENSE LICENSE.TXT NEWLINE_STYLE CRLF @ONLY)
+configure_file(doc/FREEDOS.TXT.in FREEDOS/README.TXT NEWLINE_STYLE CRLF @ONLY)
 configure_file(doc/QUENDAL.LSM.in QUENDAL.LSM NEWLINE_STYLE CRLF @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT DESTINATION .
-        COMPONENT dos_windows EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_BINARY_DIR}/QUENDAL.LSM DESTINATION APPINFO COMPONENT freedos
-        EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT
-        DESTINATION DOC/QUENDAL COMPONENT freedos EXCLUDE_FROM_ALL)
-if(QUENDAL_COM)
+# A zip is made only where every program it holds was built; a cross build
+# makes none.
+set(CPACK_QUENDAL_ZIPS "")
+if(NOT CMAKE_CROSSCOMPILING)
+    set(dos_windows_zip quendal-${PROJECT_VERSION}-dos-windows.zip)
+    if(NOT QUENDAL_COM)
+        message(STATUS "${dos_windows_zip} and quendal.zip are not made: quendal.com is not built")
+    elseif(NOT QUENDAL_EXE)
+        message(STATUS "${dos_windows_zip} is not made: quendal.exe is not built")
+    endif()
+    if(QUENDAL_COM AND QUENDAL_EXE)
+        list(APPEND CPACK_QUENDAL_ZIPS dos_windows)
+    endif()
+    if(QUENDAL_COM)
+        list(APPEND CPACK_QUENDAL_ZIPS freedos)
+    endif()
+endif()
+
+if(dos_windows IN_LIST CPACK_QUENDAL_ZIPS)
+    install(FILES ${PROJECT_BINARY_DIR}/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT
+            DESTINATION . COMPONENT dos_windows EXCLUDE_FROM_ALL)
     install(FILES ${QUENDAL_COM} DESTINATION DOS RENAME QUENDAL.COM COMPONENT dos_windows
+            EXCLUDE_FROM_ALL)
+    install(FILES ${QUENDAL_EXE} DESTINATION WINDOWS RENAME QUENDAL.EXE COMPONENT dos_windows
+            EXCLUDE_FROM_ALL)
+endif()
+# FreeDOS's layout: the record in APPINFO, programs in BIN, documents and
+# sources in a folder of the package's own under DOC and SOURCE.
+if(freedos IN_LIST CPACK_QUENDAL_ZIPS)
+    install(FILES ${PROJECT_BINARY_DIR}/QUENDAL.LSM DESTINATION APPINFO COMPONENT freedos
             EXCLUDE_FROM_ALL)
     install(FILES ${QUENDAL_COM} DESTINATION BIN RENAME QUENDAL.COM COMPONENT freedos
             EXCLUDE_FROM_ALL)
-endif()
-if(QUENDAL_EXE)
-    install(FILES ${QUENDAL_EXE} DESTINATION WINDOWS RENAME QUENDAL.EXE COMPONENT dos_windows
-            EXCLUDE_FROM_ALL)
+    install(FILES ${PROJECT_BINARY_DIR}/FREEDOS/README.TXT ${PROJECT_BINARY_DIR}/LICENSE.TXT
+            DESTINATION DOC/QUENDAL COMPONENT freedos EXCLUDE_FROM_ALL)
+    install(FILES ${QUENDAL_SOURCE_TARBALL} DESTINATION SOURCE/QUENDAL RENAME SOURCES.TGZ
+            COMPONENT freedos EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_PACKAGE_NAME quendal)
 set(CPACK_PACKAGE_VENDOR "Quendal developers")
 set(CPACK_PACKAGE_CONTACT ${QUENDAL_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tells which day of the week today is")
-set(CPACK_GENERATOR DEB ZIP)
-if(CMAKE_CROSSCOMPILING)
-    set(CPACK_GENERATOR DEB)
+set(CPACK_GENERATOR DEB)
+if(CPACK_QUENDAL_ZIPS)
+    list(APPEND CPACK_GENERATOR ZIP)
 endif()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_components.cmake)
 set(CPACK_QUENDAL_SOURCE_DATE_EPOCH ${QUENDAL_SOURCE_DATE_EPOCH})
@@ -59,9 +114,9 @@ set(CPACK_QUENDAL_SOURCE_DATE_EPOCH ${QUENDAL_SOURCE_DATE_EPOCH})
 # The build leaves quendal as it ships: the package holds those very bytes.
 set(CPACK_STRIP_FILES OFF)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_DEBIAN_LINUX_PACKAGE_NAME quendal)
-set(CPACK_DEBIAN_LINUX_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_LINUX_DESCRIPTION "quendal writes today's weekday and date, and ends with the weekday's
+set(CPACK_DEBIAN_PACKAGE_NAME quendal)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "quendal writes today's weekday and date, and ends with the weekday's
 number, 0 for Sunday to 6 for Saturday, as its exit status, so that a shell
 script can branch on it.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -78,6 +133,7 @@ endif()
 
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_ARCHIVE_DOS_WINDOWS_FILE_NAME quendal-${PROJECT_VERSION}-dos-windows)
-set(CPACK_ARCHIVE_FREEDOS_FILE_NAME quendal-${PROJECT_VERSION}-freedos)
+# FreeDOS names a package after its LSM, in 8.3; the LSM has the version.
+set(CPACK_ARCHIVE_FREEDOS_FILE_NAME quendal)
 
 include(CPack)

@@ -3,9 +3,11 @@
 # commit gives the same bytes whenever it is built: SOURCE_DATE_EPOCH where it
 # is set; else the date of the last commit; outside git, the date of the
 # newest entry of the changelog, as Debian's tools take it.
+include(${CMAKE_CURRENT_LIST_DIR}/git_checkout.cmake)
+git_checkout(${PROJECT_SOURCE_DIR} in_git)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(QUENDAL_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
-else()
+elseif(in_git)
     execute_process(
         COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
         OUTPUT_VARIABLE QUENDAL_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -21,3 +23,8 @@ if(NOT QUENDAL_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
     message(FATAL_ERROR "No date for the time stamps: set SOURCE_DATE_EPOCH")
 endif()
 set(ENV{SOURCE_DATE_EPOCH} ${QUENDAL_SOURCE_DATE_EPOCH}) # for string(TIMESTAMP)
+
+# As a script: prints the date chosen for the sources in PROJECT_SOURCE_DIR.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    message("${QUENDAL_SOURCE_DATE_EPOCH}")
+endif()

@@ -63,9 +63,19 @@ std::string documentedBatch(const std::string& document)
     return endsWith(document, ".1") ? "" : batch;
 }
 
+std::string documentedLine(const std::string& document, const std::string& start)
+{
+    for (const std::string& line : linesOf(readFile(document)))
+        if (line.starts_with("    " + start))
+            return line.substr(4);
+    return "";
+}
+
 std::string nameOfDocument(const testing::TestParamInfo<const char*>& info)
 {
-    std::string name = std::filesystem::path(info.param).filename().string();
+    const std::filesystem::path path = info.param;
+    std::string name = path.parent_path().filename() == "FREEDOS" ? "FreeDos" : "";
+    name += path.filename().string();
     std::erase_if(name, [](unsigned char c) { return !std::isalnum(c); });
     return name;
 }

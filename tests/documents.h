@@ -12,9 +12,14 @@
 // Empty when the document shows none.
 std::string documentedBatch(const std::string& document);
 
-// The documents that show it: README.md, the man page and README.TXT.
+// The first command that a document shows, in a block indented by four
+// blanks, that starts with start; empty when it shows none.
+std::string documentedLine(const std::string& document, const std::string& start);
+
+// The documents that show it: README.md, the man page, and the README.TXT
+// of each zip.
 const char* const documentsWithABatchFile[] = {SOURCE_DIR "/README.md", SOURCE_DIR "/doc/quendal.1",
-                                               README_TXT_PATH};
+                                               README_TXT_PATH, FREEDOS_README_TXT_PATH};
 
 // A test's name for a document: its file name's letters and digits.
 std::string nameOfDocument(const testing::TestParamInfo<const char*>& info);

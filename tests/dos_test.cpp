@@ -236,7 +236,7 @@ TEST_F(DosBox, ZipsReadmeBatchTakesTheBranchOfTheDayInTheDosFolder)
 
 TEST_F(DosBox, FreeDosPackageRunsFromItsTree)
 {
-    const fs::path zip = makePackage("ZIP", folder / "packages", "-freedos.zip");
+    const fs::path zip = makePackage("ZIP", folder / "packages", "quendal.zip");
     ASSERT_TRUE(unpackZip(zip, folder / "freedos"));
     mounted = folder / "freedos";
     const std::string fakeTime = "@2024-12-21 12:00:00";

@@ -141,11 +141,15 @@ TEST_F(Package, DosAndWindowsZipKeepsTheProgramsApart)
 TEST_F(Package, FreeDosPackageIsLaidOutAsFreeDosWantsIt)
 {
     requireDosAndWindowsPrograms();
-    const fs::path root = unpacked("-freedos.zip");
+    // Named as FreeDOS names a package, after its LSM, in 8.3.
+    const fs::path root = unpacked("quendal.zip");
     const std::vector<std::string> files = {"APPINFO/QUENDAL.LSM", "BIN/QUENDAL.COM",
-                                            "DOC/QUENDAL/LICENSE.TXT", "DOC/QUENDAL/README.TXT"};
+                                            "DOC/QUENDAL/LICENSE.TXT", "DOC/QUENDAL/README.TXT",
+                                            "SOURCE/QUENDAL/SOURCES.TGZ"};
     EXPECT_EQ(filesBelow(root), files);
     EXPECT_EQ(readFile(root / "BIN/QUENDAL.COM"), readFile(QUENDAL_COM_PATH));
+    EXPECT_TRUE(readFile(root / "SOURCE/QUENDAL/SOURCES.TGZ") == readFile(TARBALL_PATH))
+        << "the FreeDOS package must carry the release's source tarball";
     for (const std::string& text : {files[0], files[2], files[3]})
         EXPECT_TRUE(hasDosLineEnds(readFile(root / text))) << text;
 
@@ -244,35 +248,38 @@ TEST(LinuxBuilds, CoverEveryCpuAskedFor)
 
 TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
 {
-    // Two copies of the sources at two paths, built side by side, one by a
-    // clock a day ahead, without the tests: every artifact must be the same.
+    // Two copies of the sources at two paths, built side by side, without the
+    // tests: one with every file's time changed, by a clock a day ahead.
+    // Every artifact must be the same.
     const fs::path folder =
         fs::temp_directory_path() / ("quendal-twice-" + std::to_string(getpid()));
     fs::remove_all(folder);
     const std::string copyAndBuild =
         "set -e; mkdir -p \"$2\"; tar -C \"$1\" --exclude='./build*' -cf - . | tar -C \"$2\" -xf -;"
+        "if [ -n \"$3\" ]; then find \"$2\" -exec touch -h -d \"$3\" {} +; fi;"
         "cmake -S \"$2\" -B \"$2/build\" -DBUILD_TESTING=OFF >/dev/null;"
         "cmake --build \"$2/build\" -j \"$(nproc)\" >/dev/null;"
         "cd \"$2/build\" && cpack >/dev/null";
     const fs::path one = folder / "one/build";
     const fs::path two = folder / "a/second/build";
     auto first = std::async(std::launch::async, [&] {
-        return run({"sh", "-c", copyAndBuild, "sh", SOURCE_DIR, one.parent_path().string()});
+        return run({"sh", "-c", copyAndBuild, "sh", SOURCE_DIR, one.parent_path().string(), ""});
     });
     // The clock alone a day ahead: files keep their true times, or make
     // would take every file for stale.
-    const Outcome second = run({"env", "NO_FAKE_STAT=1", "faketime", "-f", "+1d", "sh", "-c",
-                                copyAndBuild, "sh", SOURCE_DIR, two.parent_path().string()});
+    const Outcome second =
+        run({"env", "NO_FAKE_STAT=1", "faketime", "-f", "+1d", "sh", "-c", copyAndBuild, "sh",
+             SOURCE_DIR, two.parent_path().string(), "2001-02-03 04:05:06"});
     const Outcome firstBuilt = first.get();
     ASSERT_EQ(firstBuilt.status, 0) << firstBuilt.err;
     ASSERT_EQ(second.status, 0) << second.err;
 
     std::vector<std::string> artifacts = {"quendal", "quendal.com", "windows/quendal.exe",
-                                          "quendal.1.gz"};
+                                          "quendal.1.gz", "quendal-" + version + ".tar.gz"};
     for (const auto& entry : fs::directory_iterator(one))
         if (entry.path().extension() == ".deb" || entry.path().extension() == ".zip")
             artifacts.push_back(entry.path().filename().string());
-    EXPECT_EQ(artifacts.size(), 7U) << "a .deb and two zips";
+    EXPECT_EQ(artifacts.size(), 8U) << "a .deb and two zips";
     for (const std::string& cpu : linuxCpusAskedFor()) {
         artifacts.push_back("linux-" + cpu + "/quendal");
         artifacts.push_back("linux-" + cpu + "/quendal_" + version + "_" + cpu + ".deb");

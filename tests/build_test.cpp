@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+// The build as a newcomer meets it: configured with the README's own lines,
+// with a compiler or GoogleTest missing, and from the source tarball in a
+// folder outside git.
+
+#include "documents.h"
+#include "process.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string version = PROJECT_VERSION;
+const std::string tarball = TARBALL_PATH;
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class Build : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() /
+                 ("quendal-build-" + std::to_string(getpid()) + "-" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    // A shell command run in the sources, as the README's commands are.
+    static Outcome inSources(const std::string& command)
+    {
+        return run({"sh", "-c", "cd \"$0\" && " + command, SOURCE_DIR});
+    }
+
+    // A README command that configures the tree "build", made to configure
+    // a tree of the test's own instead.
+    std::string inOwnTree(std::string command, const std::string& name = "tree") const
+    {
+        const std::string readmeTree = " -B build";
+        const std::size_t at = command.find(readmeTree + " ");
+        EXPECT_NE(at, std::string::npos) << command;
+        if (at != std::string::npos)
+            command.replace(at, readmeTree.size(), " -B '" + (folder / name).string() + "'");
+        return command;
+    }
+
+    // The targets that a configured tree can build.
+    static std::string targetsOf(const fs::path& tree)
+    {
+        return run({CMAKE_COMMAND, "--build", tree.string(), "--target", "help"}).out;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(Build, TakesTheCpuListAsTheReadmeWritesIt)
+{
+    const std::string line =
+        documentedLine(SOURCE_DIR "/README.md", "cmake -S . -B build -DQUENDAL_LINUX_CPUS=\"");
+    ASSERT_NE(line, "") << "the README shows no list of CPUs";
+    const Outcome configured = inSources(inOwnTree(line));
+    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+    const std::string targets = targetsOf(folder / "tree");
+    std::smatch asked;
+    ASSERT_TRUE(std::regex_search(line, asked, std::regex("QUENDAL_LINUX_CPUS=\"([^\"]*)\"")));
+    std::istringstream cpus(asked[1].str());
+    for (std::string cpu; cpus >> cpu;)
+        EXPECT_TRUE(contains(targets, "quendal_" + cpu + "\n")) << cpu << " in:\n" << targets;
+    EXPECT_FALSE(contains(targets, "quendal_armhf\n")) << "armhf was not asked for";
+}
+
+TEST_F(Build, NamesACpuItDoesNotKnow)
+{
+    const Outcome configured = run({CMAKE_COMMAND, "-S", SOURCE_DIR, "-B", (folder / "t").string(),
+                                    "-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS=arm64 vax"});
+    EXPECT_NE(configured.status, 0);
+    const std::string said = std::regex_replace(configured.err, std::regex("\\s+"), " ");
+    EXPECT_TRUE(contains(said, "'vax'")) << said;
+    EXPECT_TRUE(contains(said, "the CPUs it knows are: arm64 ")) << said;
+}
+
+TEST_F(Build, MakesNoZipWithoutItsPrograms)
+{
+    // The cross compilers hidden from find_program, which searches /usr/bin
+    // and /bin; what the Linux build needs is named outright.
+    const fs::path tree = folder / "t";
+    const Outcome configured =
+        run({CMAKE_COMMAND, "-S", SOURCE_DIR, "-B", tree.string(), "-DBUILD_TESTING=OFF",
+             "-DQUENDAL_LINUX_CPUS=", "-DCMAKE_IGNORE_PATH=/usr/bin;/bin",
+             "-DCMAKE_CXX_COMPILER=/usr/bin/g++", "-DCMAKE_MAKE_PROGRAM=/usr/bin/make",
+             "-DCMAKE_AR=/usr/bin/ar", "-DCMAKE_RANLIB=/usr/bin/ranlib",
+             "-DCMAKE_STRIP=/usr/bin/strip"});
+    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+    EXPECT_TRUE(contains(configured.out, "quendal-" + version +
+                                             "-dos-windows.zip and quendal.zip are not made: "
+                                             "quendal.com is not built"))
+        << configured.out;
+
+    const Outcome packaged = run({CMAKE_COMMAND, "--build", tree.string(), "--target", "package"});
+    ASSERT_EQ(packaged.status, 0) << packaged.out << packaged.err;
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(tree))
+        if (entry.path().extension() == ".zip" || entry.path().extension() == ".deb")
+            made.push_back(entry.path().extension());
+    EXPECT_EQ(made, std::vector<std::string>{".deb"});
+}
+
+TEST_F(Build, TurnsTheTestsOnOnceGoogleTestIsThere)
+{
+    // GoogleTest hidden at the first configure, as before it is installed.
+    const fs::path tree = folder / "t";
+    const Outcome without = run({CMAKE_COMMAND, "-S", SOURCE_DIR, "-B", tree.string(),
+                                 "-DQUENDAL_LINUX_CPUS=", "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"});
+    ASSERT_EQ(without.status, 0) << without.err;
+    EXPECT_TRUE(contains(without.out, "The tests are off: GoogleTest is missing")) << without.out;
+    EXPECT_FALSE(fs::exists(tree / "tests"));
+
+    const Outcome with = run({CMAKE_COMMAND, "-S", SOURCE_DIR, "-B", tree.string(),
+                              "-UCMAKE_DISABLE_FIND_PACKAGE_GTest"});
+    ASSERT_EQ(with.status, 0) << with.err;
+    EXPECT_FALSE(contains(with.out, "The tests are off")) << with.out;
+    EXPECT_TRUE(fs::exists(tree / "tests" / "CTestTestfile.cmake"));
+}
+
+TEST_F(Build, SaysWhyACrossBuildHasNoTests)
+{
+    const Outcome configured =
+        run({CMAKE_COMMAND, "-S", SOURCE_DIR, "-B", (folder / "t").string(),
+             "-DCMAKE_TOOLCHAIN_FILE=" SOURCE_DIR "/cmake/toolchains/linux-arm64.cmake"});
+    if (configured.status != 0 && contains(configured.err, "aarch64-linux-gnu-g++"))
+        GTEST_SKIP() << "no arm64 cross compiler: apt-get install g++-aarch64-linux-gnu";
+    ASSERT_EQ(configured.status, 0) << configured.err;
+    EXPECT_TRUE(contains(configured.out, "The tests are off in a cross build")) << configured.out;
+    EXPECT_FALSE(contains(configured.out, "GoogleTest is missing")) << configured.out;
+}
+
+// The members of a .tar.gz as tar lists them: "mode owner/group size date time name".
+std::vector<std::string> membersOf(const std::string& archive)
+{
+    return linesOf(
+        run({"tar", "--list", "--verbose", "--numeric-owner", "--full-time", "--file", archive})
+            .out);
+}
+
+TEST_F(Build, PacksTheSourceAsGitTracksIt)
+{
+    const Outcome tracked = run({"git", "-C", SOURCE_DIR, "ls-files"});
+    if (tracked.status != 0)
+        GTEST_SKIP() << "the sources are not a git checkout";
+    std::vector<std::string> expected;
+    for (const std::string& file : linesOf(tracked.out))
+        if (fs::exists(fs::path(SOURCE_DIR) / file))
+            expected.push_back("quendal-" + version + "/" + file);
+    std::sort(expected.begin(), expected.end());
+
+    // Every member dated by the release's time and owned by root, with git's modes.
+    const Outcome epoch = run({"date", "-u", "-d", "@" SOURCE_DATE_EPOCH, "+%Y-%m-%d %H:%M:%S"});
+    const std::regex member("(-rw-r--r--|-rwxr-xr-x) 0/0 +[0-9]+ ([-0-9]+ [:0-9]+) (.*)");
+    std::vector<std::string> names;
+    for (const std::string& line : membersOf(tarball)) {
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(line, parts, member)) << line;
+        EXPECT_EQ(parts[2].str() + "\n", epoch.out) << line;
+        names.push_back(parts[3]);
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(fs::path(tarball).filename(), "quendal-" + version + ".tar.gz");
+    EXPECT_TRUE(contains(targetsOf(BINARY_DIR), "package_source\n"));
+}
+
+TEST_F(Build, BuildsAndPassesItsTestsFromTheSourceTarball)
+{
+    // Unpacked where no git checkout is, so that the build takes its dates
+    // from the changelog.
+    ASSERT_EQ(run({"tar", "-C", folder.string(), "-xzf", tarball}).status, 0);
+    const fs::path sources = folder / ("quendal-" + version);
+    ASSERT_NE(run({"git", "-C", sources.string(), "rev-parse"}).status, 0) << "inside git";
+
+    const fs::path tree = sources / "build";
+    const std::string script =
+        "set -e; cmake -S \"$1\" -B \"$2\" -DBUILD_TESTING=ON -DQUENDAL_LINUX_CPUS=;"
+        "cmake --build \"$2\" -j \"$(nproc)\";"
+        "ctest --test-dir \"$2\" -L 'unit|linux' -j \"$(nproc)\" --no-tests=error";
+    const Outcome built = run({"env", "-u", "SOURCE_DATE_EPOCH", "sh", "-c", script, "sh",
+                               sources.string(), tree.string()});
+    ASSERT_EQ(built.status, 0) << built.out.substr(built.out.size() -
+                                                   std::min<std::size_t>(built.out.size(), 4000))
+                               << built.err;
+    EXPECT_TRUE(contains(built.out, "100% tests passed")) << built.out;
+    EXPECT_TRUE(readFile(tree / "quendal") == readFile(QUENDAL_PATH))
+        << "quendal from the tarball differs from quendal from git";
+}
+
+} // namespace
