@@ -6,6 +6,7 @@
 #include "process.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 namespace {
@@ -36,15 +37,38 @@ protected:
     const std::string& program() const { return GetParam().command.back(); }
 };
 
+// What hardening-check says of quendal, line by line, for every CPU.
+// PIE, the stack protector, fortified calls, RELRO and immediate binding are
+// there on every one. Two lines cannot say yes, with the flags passed:
+// -fstack-clash-protection probes only frames larger than a page, and
+// quendal has none (nor can this CPU's objdump read another CPU's code);
+// and a program is marked for control-flow protection (IBT and shadow stack
+// on x86) only where every object linked into it is, and Debian 12's own
+// start-up files, crt1.o and crti.o, are not. Neither is forced.
+const std::string hardenedEverywhere =
+    " Position Independent Executable: yes\n"
+    " Stack protected: yes\n"
+    " Fortify Source functions: yes (some protected functions found)\n"
+    " Read-only relocations: yes\n"
+    " Immediate binding: yes\n"
+    " Stack clash protection: unknown, no -fstack-clash-protection instructions found\n"
+    " Control flow integrity: no, not found!\n";
+
+const std::map<std::string, std::string> hardeningOf = {
+    {"native", hardenedEverywhere}, {"arm64", hardenedEverywhere}, {"armhf", hardenedEverywhere},
+    {"i386", hardenedEverywhere},   {"s390x", hardenedEverywhere},
+};
+
 TEST_P(LinuxBinary, IsHardenedAsDebianBuildsIt)
 {
     if (!onPath("hardening-check"))
         GTEST_SKIP() << "hardening-check is missing: apt-get install devscripts";
+    const auto expected = hardeningOf.find(GetParam().cpu);
+    ASSERT_NE(expected, hardeningOf.end()) << "no hardening answers for " << GetParam().cpu;
     const Outcome check = run({"hardening-check", program()});
-    for (const std::string feature : {"Position Independent Executable", "Stack protected",
-                                      "Read-only relocations", "Immediate binding"})
-        EXPECT_NE(check.out.find(" " + feature + ": yes"), std::string::npos) << feature << " in:\n"
-                                                                              << check.out;
+    EXPECT_EQ(check.out, program() + ":\n" + expected->second);
+    // It fails a program for any line that is not yes.
+    EXPECT_EQ(check.status, expected->second.find(": no") == std::string::npos ? 0 : 1);
 }
 
 TEST_P(LinuxBinary, CarriesNoSymbolsOrToolchainComment)

@@ -51,15 +51,15 @@ protected:
         return run({"sh", "-c", "cd \"$0\" && " + command, SOURCE_DIR});
     }
 
-    // A README command that configures the tree "build", made to configure
-    // a tree of the test's own instead.
-    std::string inOwnTree(std::string command, const std::string& name = "tree") const
+    // A README command that configures a tree, "build" unless named, made to
+    // configure a tree of the test's own instead.
+    std::string inOwnTree(std::string command, const std::string& readmeTree = "build") const
     {
-        const std::string readmeTree = " -B build";
-        const std::size_t at = command.find(readmeTree + " ");
+        const std::string option = " -B " + readmeTree + " ";
+        const std::size_t at = command.find(option);
         EXPECT_NE(at, std::string::npos) << command;
         if (at != std::string::npos)
-            command.replace(at, readmeTree.size(), " -B '" + (folder / name).string() + "'");
+            command.replace(at, option.size(), " -B '" + (folder / "tree").string() + "' ");
         return command;
     }
 
@@ -143,14 +143,44 @@ TEST_F(Build, TurnsTheTestsOnOnceGoogleTestIsThere)
 
 TEST_F(Build, SaysWhyACrossBuildHasNoTests)
 {
-    const Outcome configured =
-        run({CMAKE_COMMAND, "-S", SOURCE_DIR, "-B", (folder / "t").string(),
-             "-DCMAKE_TOOLCHAIN_FILE=" SOURCE_DIR "/cmake/toolchains/linux-arm64.cmake"});
+    const std::string line = documentedLine(SOURCE_DIR "/README.md",
+                                            "cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=");
+    ASSERT_NE(line, "") << "the README shows no cross build";
+    const Outcome configured = inSources(inOwnTree(line, "build-arm64"));
     if (configured.status != 0 && contains(configured.err, "aarch64-linux-gnu-g++"))
         GTEST_SKIP() << "no arm64 cross compiler: apt-get install g++-aarch64-linux-gnu";
     ASSERT_EQ(configured.status, 0) << configured.err;
     EXPECT_TRUE(contains(configured.out, "The tests are off in a cross build")) << configured.out;
     EXPECT_FALSE(contains(configured.out, "GoogleTest is missing")) << configured.out;
+}
+
+TEST_F(Build, ReadmesFakeTimeLinesTellThatDate)
+{
+    // Run where the README's build is "build".
+    fs::create_directory_symlink(BINARY_DIR, folder / "build");
+    const std::string report = "Quendal - today's day of the week\r\nToday is Sat  12/21/2024\r\n"
+                               " Day number  6\r\n";
+    for (const std::string start : {"faketime '2024-12-21 12:00:00' build/quendal",
+                                    "faketime '2024-12-21 12:00:00' qemu-aarch64 "}) {
+        const std::string line = documentedLine(SOURCE_DIR "/README.md", start);
+        ASSERT_NE(line, "") << "the README shows no " << start;
+        if (contains(line, "linux-arm64") && !fs::exists(folder / "build/linux-arm64/quendal"))
+            GTEST_SKIP() << "quendal for arm64 was not built";
+        const Outcome outcome = run({"sh", "-c", "cd \"$0\" && " + line, folder.string()});
+        EXPECT_EQ(outcome.out, report) << line;
+        EXPECT_EQ(outcome.status, 6) << line;
+    }
+}
+
+TEST(Documents, NameTheProjectsVersion)
+{
+    const std::string man = readFile(SOURCE_DIR "/doc/quendal.1");
+    EXPECT_TRUE(std::regex_search(
+        man, std::regex("\n\\.TH QUENDAL 1 [-0-9]+ \"quendal " +
+                        std::regex_replace(version, std::regex("\\."), "\\.") + "\"")))
+        << "the man page's .TH line";
+    EXPECT_TRUE(readFile(SOURCE_DIR "/doc/changelog").starts_with("quendal (" + version + ") "))
+        << "the changelog's newest entry";
 }
 
 // The members of a .tar.gz as tar lists them: "mode owner/group size date time name".

@@ -226,6 +226,23 @@ TEST_F(DosBox, TryBatLeavesTheReportAndItsErrorlevel)
     EXPECT_EQ(onDrive("OUT.TXT"), runQuendal(fakeTime).out + "ERRORLEVEL 6\r\n");
 }
 
+TEST_F(DosBox, ReadmesCommandTellsTheFakedDate)
+{
+    // Run where the README's build and doc are, with quendal.com and TRY.BAT.
+    const std::string line =
+        documentedLine(SOURCE_DIR "/README.md", "SDL_VIDEODRIVER=dummy faketime");
+    ASSERT_NE(line, "") << "the README shows no DOSBox command";
+    fs::create_directories(folder / "build");
+    fs::create_directories(folder / "doc");
+    fs::copy_file(quendalCom, folder / "build" / "quendal.com");
+    fs::copy_file(SOURCE_DIR "/doc/TRY.BAT", folder / "doc" / "TRY.BAT");
+    const Outcome outcome = run({"timeout", std::to_string(dosboxSeconds), "sh", "-c",
+                                 "cd \"$0\" && " + line, folder.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(outcome.out.ends_with(runQuendal("@2024-12-21 12:00:00").out + "ERRORLEVEL 6\r\n"))
+        << outcome.out;
+}
+
 TEST_F(DosBox, ZipsReadmeBatchTakesTheBranchOfTheDayInTheDosFolder)
 {
     const fs::path zip = makePackage("ZIP", folder / "packages", "-dos-windows.zip");

@@ -179,7 +179,12 @@ TEST_F(Package, DebianPackageDependsOnTheCLibraryAsItsSymbolsSay)
         GTEST_SKIP() << "dpkg's tools are missing: apt-get install dpkg-dev";
     const fs::path deb = makePackage("DEB", folder, ".deb");
     ASSERT_FALSE(deb.empty());
-    EXPECT_EQ(libcDependsOf(QUENDAL_PATH), fieldOf(deb, "Depends"));
+    const std::string depends = fieldOf(deb, "Depends");
+    EXPECT_EQ(libcDependsOf(QUENDAL_PATH), depends);
+    EXPECT_NE(
+        readFile(SOURCE_DIR "/README.md").find("`" + depends.substr(0, depends.size() - 1) + "`"),
+        std::string::npos)
+        << "the README names the systems it runs on by another Depends than " << depends;
 }
 
 // The packages of the other CPUs, made by their own builds.
@@ -236,9 +241,16 @@ INSTANTIATE_TEST_SUITE_P(On, ForeignPackage,
                          nameOfLinuxBuild);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ForeignPackage);
 
-TEST(LinuxBuilds, CoverEveryCpuAskedFor)
+TEST(LinuxBuilds, CoverEveryCpuThatHasAToolchainFile)
 {
-    for (const std::string& cpu : linuxCpusAskedFor()) {
+    // A build tree configured for fewer CPUs, or without their compilers,
+    // tests less, and says so.
+    const std::vector<std::string> asked = linuxCpusAskedFor();
+    for (const auto& entry : fs::directory_iterator(SOURCE_DIR "/cmake/toolchains")) {
+        const std::string cpu =
+            std::regex_replace(entry.path().stem().string(), std::regex("^linux-"), "");
+        if (std::find(asked.begin(), asked.end(), cpu) == asked.end())
+            GTEST_SKIP() << "quendal for " << cpu << " was not asked for (QUENDAL_LINUX_CPUS)";
         const bool built = std::any_of(std::begin(linuxBuilds), std::end(linuxBuilds),
                                        [&](const LinuxBuild& build) { return build.cpu == cpu; });
         if (!built)

@@ -89,6 +89,8 @@ TEST_P(Quendal, ReportsTodayAndEndsWithItsNumber)
         {"2038-01-19", "Tue  1/19/2038", 2},
         {"2040-06-01", "Fri  6/1/2040", 5},
         {"2106-02-08", "Mon  2/8/2106", 1},
+        // A two-digit year is read as the 1900s: the weekday of 1950-06-15.
+        {"0050-06-15", "Thu  6/15/50", 4},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(at("@" + c.day + " 12:00:00"));

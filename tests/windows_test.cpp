@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 
@@ -179,6 +180,22 @@ TEST(QuendalExe, KeepsWindowsOwnHardening)
     const std::string listed = dump.out.substr(flags, dump.out.find("SizeOfStack", flags) - flags);
     for (const std::string flag : {"DYNAMIC_BASE", "NX_COMPAT", "HIGH_ENTROPY_VA"})
         EXPECT_NE(listed.find(flag), std::string::npos) << flag << " in:\n" << listed;
+}
+
+TEST(QuendalExe, AsksForTheWindowsThatItsDocumentsName)
+{
+    if (quendalExe.empty() || objdump.empty())
+        GTEST_SKIP() << "quendal.exe was not built: apt-get install g++-mingw-w64-x86-64";
+    const Outcome dump = run({objdump, "-p", quendalExe});
+    std::smatch major, minor;
+    ASSERT_TRUE(
+        std::regex_search(dump.out, major, std::regex("MajorSubsystemVersion\\s+([0-9]+)")));
+    ASSERT_TRUE(
+        std::regex_search(dump.out, minor, std::regex("MinorSubsystemVersion\\s+([0-9]+)")));
+    const std::string windows = "Windows " + major[1].str() + "." + minor[1].str();
+    for (const std::string document : {SOURCE_DIR "/README.md", README_TXT_PATH})
+        EXPECT_NE(readFile(document).find(windows), std::string::npos)
+            << windows << " in " << document;
 }
 
 } // namespace
