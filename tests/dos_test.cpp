@@ -185,6 +185,17 @@ TEST_F(DosBox, TrustsOnlyTheLowHalvesThatDosPromises)
     EXPECT_EQ(levelIn("LEVEL.TXT"), std::to_string(onLinux.status));
 }
 
+TEST_F(DosBox, StartsWithTheUpperHalfOfEspSet)
+{
+    const std::string fakeTime = "@2024-12-21 12:00:00";
+    const Outcome onLinux = runQuendal(fakeTime);
+    fs::copy_file(LAUNCHER_COM_PATH, drive() / "LAUNCH.COM");
+
+    runBatch(fakeTime, batch({"@ECHO OFF", "LAUNCH.COM > OUT.TXT"}) + levelToFile("LEVEL.TXT"));
+    EXPECT_EQ(onDrive("OUT.TXT"), onLinux.out);
+    EXPECT_EQ(levelIn("LEVEL.TXT"), std::to_string(onLinux.status));
+}
+
 TEST_P(QuendalCom, WritesWhatLinuxWritesAndEndsWithTheWeekday)
 {
     const std::string fakeTime = "@" + GetParam() + " 12:00:00";

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,7 +77,7 @@ Outcome run(const std::vector<std::string>& command, Output output)
     close(outPipe[1]);
     close(errPipe[1]);
     if (output == Output::fullPipe)
-        usleep(200000); // while the program finds no room
+        usleep(static_cast<useconds_t>(fullPipeSeconds * 1e6)); // while the program finds no room
 
     Outcome outcome;
     bool outOpen = output != Output::brokenPipe;
@@ -97,9 +98,13 @@ Outcome run(const std::vector<std::string>& command, Output output)
     outcome.out.erase(0, filled);
 
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // The child's own time and that of the processes it waited for.
+    const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+    outcome.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return outcome;
 }
 
@@ -120,7 +125,7 @@ std::vector<std::string> underFakeTime(const std::string& fakeTime,
                                        const std::vector<std::string>& command,
                                        const std::string& zone)
 {
-    std::vector<std::string> full = {"env"};
+    std::vector<std::string> full = {"env", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
     if (!zone.empty())
         full.push_back("TZ=" + zone);
     full.insert(full.end(), {"faketime", "-f", fakeTime});

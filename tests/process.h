@@ -8,14 +8,18 @@
 struct Outcome {
     std::string out;
     std::string err;
-    int status = -1; // the exit status, or 128 + the signal that ended it
+    int status = -1;         // the exit status, or 128 + the signal that ended it
+    double cpuSeconds = 0.0; // the processor time it took, user and system
 };
+
+// How long a full pipe is held full before the test reads it.
+constexpr double fullPipeSeconds = 0.5;
 
 enum class Output {
     captured,   // standard output is a pipe that the test reads
     brokenPipe, // standard output is a pipe whose reader has already gone
     fullPipe,   // a non-blocking pipe, full when the program starts, that the
-                // test drains a moment later; out holds what came after
+                // test drains fullPipeSeconds later; out holds what came after
 };
 
 Outcome run(const std::vector<std::string>& command, Output output = Output::captured);
@@ -28,7 +32,9 @@ bool onPath(const std::string& program);
 
 // A command run under faketime's own timestamp format: "@YYYY-MM-DD hh:mm:ss"
 // starts the clock at a local time, "+Ns" or "-Ns" moves it, and a plain
-// timestamp stops it there. With a zone, TZ is set for the command.
+// timestamp stops it there. The real-time clock alone is faked, so that a
+// program that read another would not see the date. With a zone, TZ is set
+// for the command.
 std::vector<std::string> underFakeTime(const std::string& fakeTime,
                                        const std::vector<std::string>& command,
                                        const std::string& zone = "");

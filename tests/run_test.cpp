@@ -167,6 +167,13 @@ TEST_P(NativeQuendal, WritesAllOfItWhereWritesAreInterruptedAndShort)
     EXPECT_EQ(shortWrites.status, 6);
 }
 
+TEST_P(NativeQuendal, RejectsTheDateWhenTheClockCannotBeRead)
+{
+    const Outcome outcome = run(joined({"env", "LD_PRELOAD=" CLOCK_FAILS_PATH}, quendal()));
+    EXPECT_EQ(outcome.out, report("ERR  0/0/0", 9));
+    EXPECT_EQ(outcome.status, 9);
+}
+
 TEST_P(Quendal, WaitsForAFullNonBlockingOutput)
 {
     const std::string day = "@2024-12-21 12:00:00";
@@ -175,6 +182,13 @@ TEST_P(Quendal, WaitsForAFullNonBlockingOutput)
     EXPECT_EQ(fullPipe.out, report("Sat  12/21/2024", 6));
     EXPECT_EQ(fullPipe.status, 6);
     EXPECT_EQ(fullPipe.err, "");
+    // Asleep while it waits: a build that tried again and again would spend
+    // most of that time on the processor, beyond what a run takes anyway
+    // (most of it qemu's start, for another CPU).
+    const double waiting = fullPipe.cpuSeconds - run(at(day)).cpuSeconds;
+    EXPECT_LT(waiting, fullPipeSeconds / 4)
+        << "quendal spent " << waiting << " s of CPU more on a pipe full for " << fullPipeSeconds
+        << " s";
 }
 
 TEST_P(Quendal, RejectsADateItCannotHave)
@@ -182,6 +196,7 @@ TEST_P(Quendal, RejectsADateItCannotHave)
     const long long noonOn1January10000 = 253402344000; // UTC
     const std::string fakeTimes[] = {
         offsetTo(noonOn1January10000), // five-digit year
+        offsetTo(67767976233576000),   // noon on 1 January of the year 2^31, past an int
         "+100000000000000000s",        // beyond what localtime can tell
     };
     for (const std::string& fakeTime : fakeTimes) {
