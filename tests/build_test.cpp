@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
@@ -170,6 +171,78 @@ TEST_F(Build, ReadmesFakeTimeLinesTellThatDate)
         EXPECT_EQ(outcome.out, report) << line;
         EXPECT_EQ(outcome.status, 6) << line;
     }
+}
+
+TEST_F(Build, DatesTheReleaseFromTheEnvironmentThenGitThenTheChangelog)
+{
+    // The third case in a copy outside git, whose changelog has an older
+    // entry below the newest.
+    const fs::path outsideGit = folder / "sources";
+    fs::create_directories(outsideGit / "doc");
+    std::ofstream(outsideGit / "doc/changelog")
+        << "quendal (2.0.0) unstable; urgency=medium\n\n  * Newer.\n\n"
+           " -- A <a@example.org>  Sat, 02 Jan 2027 03:04:05 +0000\n\n"
+           "quendal (1.0.0) unstable; urgency=medium\n\n  * Older.\n\n"
+           " -- A <a@example.org>  Tue, 22 Dec 2026 12:00:00 +0000\n";
+    const std::string lastCommit = run({"git", "-C", SOURCE_DIR, "log", "-1", "--format=%ct"}).out;
+    if (lastCommit.empty())
+        GTEST_SKIP() << "the sources are not a git checkout";
+
+    struct Case {
+        std::string sources;
+        std::string environment;
+        std::string chosen;
+    };
+    const Case cases[] = {
+        {SOURCE_DIR, "SOURCE_DATE_EPOCH=1234567890", "1234567890\n"},
+        {SOURCE_DIR, "", lastCommit},
+        {outsideGit.string(), "", "1798859045\n"}, // 2027-01-02 03:04:05 UTC
+        {outsideGit.string(), "SOURCE_DATE_EPOCH=42", "42\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> command = {"env", "-u", "SOURCE_DATE_EPOCH"};
+        if (!c.environment.empty())
+            command.push_back(c.environment);
+        command.insert(command.end(), {CMAKE_COMMAND, "-DPROJECT_SOURCE_DIR=" + c.sources, "-P",
+                                       SOURCE_DIR "/cmake/source_date_epoch.cmake"});
+        const Outcome chosen = run(command);
+        EXPECT_EQ(chosen.err, c.chosen) << c.sources << ' ' << c.environment;
+    }
+}
+
+TEST_F(Build, BuildsACrossBuildAgainAfterAChange)
+{
+    if (std::string(FIRST_LINUX_CPU).empty())
+        GTEST_SKIP() << "no cross build: install a cross compiler";
+    const std::string cpu = FIRST_LINUX_CPU;
+    const fs::path sources = folder / "sources";
+    const fs::path tree = sources / "build";
+    ASSERT_EQ(
+        run({"sh", "-c",
+             "mkdir \"$1\" && tar -C \"$0\" --exclude='./build*' -cf - . | tar -C \"$1\" -xf -",
+             SOURCE_DIR, sources.string()})
+            .status,
+        0);
+    const std::vector<std::string> build = {CMAKE_COMMAND, "--build", tree.string(), "--target",
+                                            "quendal_" + cpu};
+    ASSERT_EQ(run({CMAKE_COMMAND, "-S", sources.string(), "-B", tree.string(),
+                   "-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS=" + cpu})
+                  .status,
+              0);
+    const Outcome first = run(build);
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    const fs::path program = tree / ("linux-" + cpu) / "quendal";
+    const std::string before = readFile(program);
+    ASSERT_NE(before.find("today's day of the week"), std::string::npos);
+
+    const fs::path main = sources / "src/quendal.cpp";
+    std::string text = readFile(main);
+    text.replace(text.find("today's day of the week"), 23, "the weekday of today...");
+    std::ofstream(main, std::ios::binary) << text;
+    const Outcome second = run(build);
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    EXPECT_NE(readFile(program).find("the weekday of today..."), std::string::npos)
+        << "quendal for " << cpu << " was not built again";
 }
 
 TEST(Documents, NameTheProjectsVersion)
