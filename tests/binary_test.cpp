@@ -42,9 +42,10 @@ protected:
 // there on every one. Two lines cannot say yes, with the flags passed:
 // -fstack-clash-protection probes only frames larger than a page, and
 // quendal has none (nor can this CPU's objdump read another CPU's code);
-// and a program is marked for control-flow protection (IBT and shadow stack
-// on x86) only where every object linked into it is, and Debian 12's own
-// start-up files, crt1.o and crti.o, are not. Neither is forced.
+// and -fcf-protection, which x86 alone has here, marks a program for IBT and
+// shadow stacks only where every object linked into it is marked, and
+// Debian 12's own start-up files, crt1.o and crti.o, are not. The mark is
+// not forced.
 const std::string hardenedEverywhere =
     " Position Independent Executable: yes\n"
     " Stack protected: yes\n"
@@ -55,8 +56,11 @@ const std::string hardenedEverywhere =
     " Control flow integrity: no, not found!\n";
 
 const std::map<std::string, std::string> hardeningOf = {
-    {"native", hardenedEverywhere}, {"arm64", hardenedEverywhere}, {"armhf", hardenedEverywhere},
-    {"i386", hardenedEverywhere},   {"s390x", hardenedEverywhere},
+    {"native", hardenedEverywhere},  {"arm64", hardenedEverywhere},
+    {"armel", hardenedEverywhere},   {"armhf", hardenedEverywhere},
+    {"i386", hardenedEverywhere},    {"mips64el", hardenedEverywhere},
+    {"mipsel", hardenedEverywhere},  {"ppc64el", hardenedEverywhere},
+    {"riscv64", hardenedEverywhere}, {"s390x", hardenedEverywhere},
 };
 
 TEST_P(LinuxBinary, IsHardenedAsDebianBuildsIt)

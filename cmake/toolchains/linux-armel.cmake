@@ -1,0 +1,8 @@
+# SPDX-License-Identifier: MIT
+# Linux on armel (32-bit ARMv5 with software floating point), built by Debian's cross compiler
+# g++-arm-linux-gnueabi and run by qemu-user, on the C library of the compiler's root.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR armv5tel)
+set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -U LD_PRELOAD -L /usr/arm-linux-gnueabi)
+set(QUENDAL_DEBIAN_ARCHITECTURE armel)

@@ -1,0 +1,8 @@
+# SPDX-License-Identifier: MIT
+# Linux on mipsel (32-bit little-endian MIPS), built by Debian's cross compiler
+# g++-mipsel-linux-gnu and run by qemu-user, on the C library of the compiler's root.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR mips)
+set(CMAKE_CXX_COMPILER mipsel-linux-gnu-g++)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-mipsel -U LD_PRELOAD -L /usr/mipsel-linux-gnu)
+set(QUENDAL_DEBIAN_ARCHITECTURE mipsel)
