@@ -7,6 +7,7 @@
 #include "documents.h"
 #include "packages.h"
 #include "process.h"
+#include "sweep_report.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -194,6 +195,14 @@ TEST_F(DosBox, StartsWithTheUpperHalfOfEspSet)
     runBatch(fakeTime, batch({"@ECHO OFF", "LAUNCH.COM > OUT.TXT"}) + levelToFile("LEVEL.TXT"));
     EXPECT_EQ(onDrive("OUT.TXT"), onLinux.out);
     EXPECT_EQ(levelIn("LEVEL.TXT"), std::to_string(onLinux.status));
+}
+
+TEST_F(DosBox, ItsCalculationGivesThisMachinesResultOnEveryInput)
+{
+    // Built with quendal.com's flags, linker script and platform file.
+    fs::copy_file(SWEEP_COM_PATH, drive() / "SWEEP.COM");
+    runBatch("@2024-12-21 12:00:00", batch({"@ECHO OFF", "SWEEP.COM > SWEEP.TXT"}));
+    EXPECT_EQ(onDrive("SWEEP.TXT"), sweepReport()) << "quendal.com's calculation";
 }
 
 TEST_P(QuendalCom, WritesWhatLinuxWritesAndEndsWithTheWeekday)

@@ -7,9 +7,11 @@
 
 #include "linux_builds.h"
 #include "process.h"
+#include "sweep_report.h"
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -213,6 +215,17 @@ TEST_P(Quendal, TellsTheSecondBefore1970)
     const Outcome outcome = run(at("1969-12-31 23:59:59", "UTC0"));
     EXPECT_EQ(outcome.out, report("Wed  12/31/1969", 3));
     EXPECT_EQ(outcome.status, 3);
+}
+
+TEST_P(Quendal, ItsCalculationGivesThisMachinesResultOnEveryInput)
+{
+    // The sweep beside this build's quendal, built by the same compiler
+    // from the same objects of the calculation.
+    std::vector<std::string> sweep = quendal();
+    sweep.back() = (std::filesystem::path(sweep.back()).parent_path() / "weekday_sweep").string();
+    const Outcome outcome = run(sweep);
+    EXPECT_EQ(outcome.out, sweepReport()) << GetParam().cpu;
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(On, Quendal, testing::ValuesIn(linuxBuilds), nameOfLinuxBuild);

@@ -6,6 +6,7 @@
 #include "documents.h"
 #include "packages.h"
 #include "process.h"
+#include "sweep_report.h"
 
 #include <ctime>
 #include <filesystem>
@@ -130,6 +131,15 @@ TEST_F(Wine, TellsTheLocalDate)
     EXPECT_EQ(east.out, "Quendal - today's day of the week\r\nToday is Sun  12/22/2024\r\n"
                         " Day number  0\r\n");
     EXPECT_EQ(east.status, 0);
+}
+
+TEST_F(Wine, ItsCalculationGivesThisMachinesResultOnEveryInput)
+{
+    // Built as quendal.exe is.
+    fs::copy_file(SWEEP_EXE_PATH, folder / "sweep.exe", fs::copy_options::overwrite_existing);
+    const Outcome sweep = runAt("@2024-12-21 12:00:00", {"wine", "sweep.exe"});
+    EXPECT_EQ(sweep.out, sweepReport()) << "quendal.exe's calculation";
+    EXPECT_EQ(sweep.status, 0);
 }
 
 class DocumentedBatchUnderWine : public Wine, public testing::WithParamInterface<const char*> {};
