@@ -205,6 +205,55 @@ TEST_F(DosBox, ItsCalculationGivesThisMachinesResultOnEveryInput)
     EXPECT_EQ(onDrive("SWEEP.TXT"), sweepReport()) << "quendal.com's calculation";
 }
 
+TEST_F(DosBox, ReportsTheFieldsOfADateThatTheClockCannotGive)
+{
+    // The date that INT 21h function 2Ah answers, whatever it is.
+    struct Case {
+        std::uint16_t year;
+        std::uint8_t month, day;
+        std::string dateLine;
+        int number;
+    };
+    const Case cases[] = {
+        {2024, 0, 1, "ERR  0/1/2024", 9},
+        {2024, 13, 1, "ERR  13/1/2024", 9},
+        {2024, 1, 0, "ERR  1/0/2024", 9},
+        {2024, 1, 32, "ERR  1/32/2024", 9},
+        {0, 1, 1, "Mon  1/1/0", 1},       // read as 1900-01-01
+        {99, 12, 31, "Fri  12/31/99", 5}, // read as 1999-12-31
+        {100, 1, 1, "Fri  1/1/100", 5},   // the year 100 itself
+        {9999, 12, 31, "Fri  12/31/9999", 5},
+        {10000, 1, 1, "ERR  0/0/0", 9}, // more than four digits
+        {65535, 12, 31, "ERR  0/0/0", 9},
+    };
+    const std::string faker = readFile(DATE_FAKER_COM_PATH);
+    ASSERT_GT(faker.size(), 7U);
+    std::string runBat = batch({"@ECHO OFF"});
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        // Each date in a faker of its own, each loaded over the one before.
+        std::string com = faker;
+        com[3] = static_cast<char>(cases[i].year & 0xFF);
+        com[4] = static_cast<char>(cases[i].year >> 8);
+        com[5] = static_cast<char>(cases[i].month);
+        com[6] = static_cast<char>(cases[i].day);
+        const std::string n = std::to_string(i);
+        writeFile(drive() / ("FAKE" + n + ".COM"), com);
+        runBat += "FAKE" + n + ".COM\r\nQUENDAL.COM > OUT" + n + ".TXT\r\n" +
+                  levelToFile("LEVEL" + n + ".TXT");
+    }
+    runBatch("@2024-12-21 12:00:00", runBat);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(onDrive("OUT" + n + ".TXT"), "Quendal - today's day of the week\r\nToday is " +
+                                                   c.dateLine + "\r\n Day number  " +
+                                                   std::to_string(c.number) + "\r\n")
+            << c.year << '-' << int{c.month} << '-' << int{c.day};
+        EXPECT_EQ(levelIn("LEVEL" + n + ".TXT"), std::to_string(c.number))
+            << c.year << '-' << int{c.month} << '-' << int{c.day};
+    }
+}
+
 TEST_P(QuendalCom, WritesWhatLinuxWritesAndEndsWithTheWeekday)
 {
     const std::string fakeTime = "@" + GetParam() + " 12:00:00";
