@@ -2,6 +2,8 @@
 # Release packages, made by `cmake --build build --target package`:
 #   quendal_VERSION_ARCH.deb          bin/quendal, its man page, copyright and
 #                                     changelog, for Debian;
+#   quendal-VERSION-1.ARCH.rpm        the same for the RPM distributions, in
+#                                     their places;
 #   quendal-VERSION-dos-windows.zip   DOS/QUENDAL.COM, WINDOWS/QUENDAL.EXE,
 #                                     README.TXT and LICENSE.TXT;
 #   quendal.zip                       QUENDAL.COM as a FreeDOS package, with
@@ -22,10 +24,18 @@ add_custom_command(
     DEPENDS doc/changelog)
 add_custom_target(debian_changelog ALL DEPENDS changelog.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT linux)
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
 # Debian's alone: in the .deb, not in an install.
 install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian-overrides DESTINATION share/lintian/overrides
         RENAME quendal COMPONENT debian EXCLUDE_FROM_ALL)
+# The RPM distributions' places instead: the licence under share/licenses,
+# the changelog as it is, and as the package's %changelog.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/licenses/quendal COMPONENT rpm
+        EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT rpm
+        EXCLUDE_FROM_ALL)
+include(cmake/rpm_changelog.cmake)
+rpm_changelog(${PROJECT_SOURCE_DIR}/doc/changelog 1 ${PROJECT_BINARY_DIR}/rpm_changelog)
 
 # The release's source. CPack's own source package would pack the whole
 # folder, build trees and all, so its configuration is kept out of the way
@@ -105,6 +115,12 @@ set(CPACK_PACKAGE_VENDOR "Quendal developers")
 set(CPACK_PACKAGE_CONTACT ${QUENDAL_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tells which day of the week today is")
 set(CPACK_GENERATOR DEB)
+find_program(RPMBUILD rpmbuild)
+if(RPMBUILD)
+    list(APPEND CPACK_GENERATOR RPM)
+else()
+    message(STATUS "quendal's .rpm is not made: apt-get install rpm")
+endif()
 if(CPACK_QUENDAL_ZIPS)
     list(APPEND CPACK_GENERATOR ZIP)
 endif()
@@ -130,6 +146,38 @@ if(CMAKE_CROSSCOMPILING)
 else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
+
+# The .rpm: named as RPM names packages, its Requires computed by rpmbuild
+# from what quendal links, and quendal itself left as it was tested: none
+# of rpmbuild's own steps after the install (strip, compress, build-id
+# links) runs. Its times, build host and payload come from the release.
+set(CPACK_RPM_COMPONENT_INSTALL ON)
+set(CPACK_RPM_PACKAGE_NAME quendal)
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Applications/System")
+set(CPACK_RPM_PACKAGE_SUMMARY "Tells which day of the week today is")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+set(CPACK_RPM_PACKAGE_VENDOR "Quendal developers")
+set(CPACK_RPM_PACKAGE_AUTOREQPROV ON)
+set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm_changelog)
+if(CMAKE_CROSSCOMPILING)
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE ${QUENDAL_RPM_ARCHITECTURE})
+endif()
+# The system's own folders stay the system's.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1
+    /usr/share/licenses)
+set(CPACK_PACKAGE_RELOCATABLE OFF) # installed where the system looks for it
+set(CPACK_RPM_SPEC_MORE_DEFINE
+    "%define packager ${QUENDAL_MAINTAINER}
+%define __os_install_post %{nil}
+%define __spec_install_post find %{buildroot} -exec touch -h -d @$SOURCE_DATE_EPOCH {} +
+%define _build_id_links none
+%define _buildhost reproducible
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _binary_payload w9.gzdio")
 
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_ARCHIVE_DOS_WINDOWS_FILE_NAME quendal-${PROJECT_VERSION}-dos-windows)

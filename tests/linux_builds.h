@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,18 @@ inline void PrintTo(const LinuxBuild& build, std::ostream* out)
 inline std::string nameOfLinuxBuild(const testing::TestParamInfo<LinuxBuild>& info)
 {
     return info.param.cpu;
+}
+
+// RPM's name for another CPU that Debian calls cpu.
+inline std::string rpmArchitectureOf(const std::string& cpu)
+{
+    static const std::map<std::string, std::string> names = {
+        {"arm64", "aarch64"},   {"armel", "armv5tel"},    {"armhf", "armv7hl"},
+        {"i386", "i686"},       {"mips64el", "mips64el"}, {"mipsel", "mipsel"},
+        {"ppc64el", "ppc64le"}, {"riscv64", "riscv64"},   {"s390x", "s390x"},
+    };
+    const auto name = names.find(cpu);
+    return name == names.end() ? "unknown CPU " + cpu : name->second;
 }
 
 // The other CPUs that the build was asked to make quendal for.

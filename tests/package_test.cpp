@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
+#include <map>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -187,6 +189,130 @@ TEST_F(Package, DebianPackageDependsOnTheCLibraryAsItsSymbolsSay)
         << "the README names the systems it runs on by another Depends than " << depends;
 }
 
+// A field of an RPM package's header, as rpm's query format names it.
+std::string rpmField(const fs::path& rpm, const std::string& name)
+{
+    return run({"rpm", "-qp", "--queryformat", "%{" + name + "}", rpm.string()}).out;
+}
+
+// The lines of a text, in order.
+std::vector<std::string> sortedLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Checks what every .rpm must be, native or foreign, for the program it was
+// made from: its header, its files, the program as tested, what it requires
+// and what rpmlint says; the files unpacked in root.
+void expectRpmOf(const fs::path& rpm, const std::string& program, const fs::path& root)
+{
+    if (!onPath("rpm") || !onPath("rpm2cpio") || !onPath("rpmlint"))
+        GTEST_SKIP() << "rpm's tools are missing: apt-get install rpm rpmlint";
+    ASSERT_TRUE(fs::exists(rpm)) << rpm;
+    const std::pair<std::string, std::string> fields[] = {
+        {"NAME", "quendal"},
+        {"VERSION", version},
+        {"RELEASE", "1"},
+        {"LICENSE", "MIT"},
+        {"SUMMARY", "Tells which day of the week today is"},
+        {"GROUP", "Applications/System"},
+        {"PACKAGER", QUENDAL_MAINTAINER},
+        {"BUILDHOST", "reproducible"},
+    };
+    for (const auto& [name, value] : fields)
+        EXPECT_EQ(rpmField(rpm, name), value) << name;
+    EXPECT_TRUE(rpmField(rpm, "DESCRIPTION").starts_with("quendal writes today's weekday"));
+    EXPECT_TRUE(run({"rpm", "-qp", "--changelog", rpm.string()})
+                    .out.starts_with("* Wed Dec 23 2026 Quendal developers <"))
+        << "the %changelog, from the changelog's newest entry";
+    EXPECT_TRUE(rpmField(rpm, "CHANGELOGTEXT").find("A FreeDOS package.") != std::string::npos);
+
+    // No folder that the system owns, nothing of Debian's.
+    EXPECT_EQ(sortedLines(run({"rpm", "-qlp", rpm.string()}).out),
+              (std::vector<std::string>{
+                  "/usr/bin/quendal", "/usr/share/doc/quendal", "/usr/share/doc/quendal/changelog",
+                  "/usr/share/licenses/quendal", "/usr/share/licenses/quendal/LICENSE",
+                  "/usr/share/man/man1/quendal.1.gz"}));
+    fs::create_directories(root);
+    ASSERT_EQ(run({"sh", "-c", "cd \"$1\" && rpm2cpio \"$0\" | cpio -idm --quiet", rpm.string(),
+                   root.string()})
+                  .status,
+              0);
+    EXPECT_TRUE(readFile(root / "usr/bin/quendal") == readFile(program))
+        << "the package must ship the binary that was tested";
+
+    // What rpm finds that the program needs, and no more; rpmlib() are rpm's own.
+    std::string required;
+    for (const std::string& line : sortedLines(run({"rpm", "-qp", "--requires", rpm.string()}).out))
+        if (!line.starts_with("rpmlib("))
+            required += line + "\n";
+    const std::string needed = run({"/usr/lib/rpm/elfdeps", "--requires", program}).out;
+    std::string neededSorted;
+    for (const std::string& line : sortedLines(needed))
+        neededSorted += line + "\n";
+    EXPECT_EQ(required, neededSorted);
+    EXPECT_NE(required.find("libc.so.6(GLIBC_2.34)"), std::string::npos) << required;
+
+    // rpmlint as Fedora and openSUSE configure it (tests/rpmlint.toml), with
+    // three findings that stand, each for its reason.
+    const std::map<std::string, std::string> standing = {
+        {"no-signature", "a release is signed with the maintainer's key, which no build holds"},
+        {"no-url-tag", "quendal has no home page yet"},
+        {"no-manual-page-for-binary",
+         "rpmlint 2.4.0 looks for the man page by its section, \"1\", not its name; the file "
+         "list above holds man1/quendal.1.gz"},
+    };
+    const Outcome lint = run({"rpmlint", "-c", SOURCE_DIR "/tests/rpmlint.toml", rpm.string()});
+    const std::regex finding("^quendal\\.[^:]+: [EW]: ([a-z0-9-]+)");
+    int findings = 0;
+    for (const std::string& line : sortedLines(lint.out)) {
+        std::smatch parts;
+        if (!std::regex_search(line, parts, finding))
+            continue;
+        ++findings;
+        EXPECT_TRUE(standing.contains(parts[1])) << line;
+    }
+    EXPECT_GT(findings, 0) << "rpmlint said nothing at all:\n" << lint.out << lint.err;
+}
+
+TEST_F(Package, RpmPackageHoldsTheTestedQuendalAndInstallsAndRemovesCleanly)
+{
+    if (!onPath("rpm"))
+        GTEST_SKIP() << "rpm is missing: apt-get install rpm rpmlint";
+    if (!onPath("faketime"))
+        GTEST_SKIP() << "faketime is missing: apt-get install faketime";
+    const fs::path rpm = makePackage("RPM", folder, ".rpm");
+    ASSERT_FALSE(rpm.empty());
+    std::string arch = run({"rpm", "--eval", "%{_target_cpu}"}).out;
+    arch.pop_back();
+    EXPECT_EQ(rpm.filename(), "quendal-" + version + "-1." + arch + ".rpm");
+    expectRpmOf(rpm, QUENDAL_PATH, folder / "unpacked");
+
+    // Installed into a scratch root as rpm installs it, run, and removed.
+    const fs::path root = folder / "root";
+    const Outcome installed = run({"rpm", "--root", root.string(), "-i", "--nodeps", rpm.string()});
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    const std::string day = "@2024-12-21 12:00:00";
+    const Outcome ran = run(underFakeTime(day, {(root / "usr/bin/quendal").string()}));
+    EXPECT_EQ(ran.out, runQuendal(day).out);
+    EXPECT_EQ(ran.status, 6);
+    const Outcome removed = run({"rpm", "--root", root.string(), "-e", "quendal"});
+    ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
+    // Nothing but rpm's own database, wherever this rpm keeps it.
+    std::string database = run({"rpm", "--eval", "%{_dbpath}"}).out;
+    database = database.substr(1, database.size() - 2) + "/";
+    std::vector<std::string> left;
+    for (const std::string& file : filesBelow(root))
+        if (!file.starts_with(database))
+            left.push_back(file);
+    EXPECT_EQ(left, std::vector<std::string>{}) << "left behind by rpm -e";
+}
+
 // The packages of the other CPUs, made by their own builds.
 class ForeignPackage : public Package, public testing::WithParamInterface<LinuxBuild> {
 protected:
@@ -221,6 +347,23 @@ TEST_P(ForeignPackage, HoldsWhatThisCpusHoldsAndRunsThere)
 
     std::vector<std::string> command = GetParam().command;
     command.back() = (root / "usr/bin/quendal").string();
+    const std::string day = "@2040-06-01 12:00:00";
+    const Outcome unpacked = run(underFakeTime(day, command));
+    EXPECT_EQ(unpacked.out, runQuendal(day).out);
+    EXPECT_EQ(unpacked.status, 5);
+}
+
+TEST_P(ForeignPackage, HasAnRpmThatRunsThere)
+{
+    if (!onPath("faketime"))
+        GTEST_SKIP() << "faketime is missing: apt-get install faketime";
+    const fs::path rpm = deb().parent_path() / ("quendal-" + version + "-1." +
+                                                rpmArchitectureOf(GetParam().cpu) + ".rpm");
+    expectRpmOf(rpm, GetParam().command.back(), folder / "root");
+    EXPECT_EQ(rpmField(rpm, "ARCH"), rpmArchitectureOf(GetParam().cpu));
+
+    std::vector<std::string> command = GetParam().command;
+    command.back() = (folder / "root/usr/bin/quendal").string();
     const std::string day = "@2040-06-01 12:00:00";
     const Outcome unpacked = run(underFakeTime(day, command));
     EXPECT_EQ(unpacked.out, runQuendal(day).out);
@@ -289,12 +432,15 @@ TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
     std::vector<std::string> artifacts = {"quendal", "quendal.com", "windows/quendal.exe",
                                           "quendal.1.gz", "quendal-" + version + ".tar.gz"};
     for (const auto& entry : fs::directory_iterator(one))
-        if (entry.path().extension() == ".deb" || entry.path().extension() == ".zip")
+        if (entry.path().extension() == ".deb" || entry.path().extension() == ".rpm" ||
+            entry.path().extension() == ".zip")
             artifacts.push_back(entry.path().filename().string());
-    EXPECT_EQ(artifacts.size(), 8U) << "a .deb and two zips";
+    EXPECT_EQ(artifacts.size(), 9U) << "a .deb, a .rpm and two zips";
     for (const std::string& cpu : linuxCpusAskedFor()) {
         artifacts.push_back("linux-" + cpu + "/quendal");
         artifacts.push_back("linux-" + cpu + "/quendal_" + version + "_" + cpu + ".deb");
+        artifacts.push_back("linux-" + cpu + "/quendal-" + version + "-1." +
+                            rpmArchitectureOf(cpu) + ".rpm");
     }
     for (const std::string& artifact : artifacts) {
         const std::string bytes = readFile(one / artifact);

@@ -1,0 +1,27 @@
+# SPDX-License-Identifier: MIT
+# The %changelog of the RPM package, from Debian's changelog: each entry
+# headed "* Wed Dec 23 2026 Name <address> - VERSION-RELEASE", its items as
+# "- ..." lines, newest first, as in the changelog.
+function(rpm_changelog debian_changelog release out_file)
+    file(STRINGS ${debian_changelog} lines)
+    set(text "")
+    set(items "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^[a-z0-9.+-]+ \\(([^)]+)\\)")
+            set(version ${CMAKE_MATCH_1})
+        elseif(line MATCHES "^  \\* (.*)")
+            string(APPEND items "- ${CMAKE_MATCH_1}\n")
+        elseif(line MATCHES "^    (.*)")
+            string(APPEND items "  ${CMAKE_MATCH_1}\n")
+        elseif(line MATCHES "^ -- (.*)  ([A-Z][a-z][a-z]), ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+            set(who ${CMAKE_MATCH_1})
+            set(date "${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5}")
+            if(text)
+                string(APPEND text "\n")
+            endif()
+            string(APPEND text "* ${date} ${who} - ${version}-${release}\n${items}")
+            set(items "")
+        endif()
+    endforeach()
+    file(WRITE ${out_file} "${text}")
+endfunction()
