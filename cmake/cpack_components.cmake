@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Read by CPack for each generator: the Debian and RPM packages hold the
 # Linux program, each with its own documents, the zips the DOS and Windows
-# ones. Every member is dated by the
-# release's SOURCE_DATE_EPOCH, whenever the packages are made.
+# ones. Every member is dated by the release's SOURCE_DATE_EPOCH, whenever
+# the packages are made.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     set(ENV{SOURCE_DATE_EPOCH} ${CPACK_QUENDAL_SOURCE_DATE_EPOCH})
 endif()

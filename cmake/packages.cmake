@@ -150,7 +150,8 @@ endif()
 # The .rpm: named as RPM names packages, its Requires computed by rpmbuild
 # from what quendal links, and quendal itself left as it was tested: none
 # of rpmbuild's own steps after the install (strip, compress, build-id
-# links) runs. Its times, build host and payload come from the release.
+# links) runs; every file is dated by the release instead. Its build time,
+# build host and payload compression are fixed too.
 set(CPACK_RPM_COMPONENT_INSTALL ON)
 set(CPACK_RPM_PACKAGE_NAME quendal)
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
@@ -176,7 +177,6 @@ set(CPACK_RPM_SPEC_MORE_DEFINE
 %define _build_id_links none
 %define _buildhost reproducible
 %define use_source_date_epoch_as_buildtime 1
-%define clamp_mtime_to_source_date_epoch 1
 %define _binary_payload w9.gzdio")
 
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
