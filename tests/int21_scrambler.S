@@ -33,14 +33,4 @@ hook:
     lretw $2                    /* drop the caller's flags, keep DOS's */
 residentEnd:
 
-install:
-    movw $0x3521, %ax           /* get the INT 21h vector in ES:BX */
-    int $0x21
-    movw %bx, dos
-    movw %es, dos + 2
-    movw $0x2521, %ax           /* set it to DS:DX */
-    movw $hook, %dx
-    int $0x21
-    movw $((residentEnd - _start + 0x100 + 15) / 16), %dx   /* paragraphs kept, PSP too */
-    movw $0x3100, %ax           /* terminate and stay resident */
-    int $0x21
+#include "install_hook.inc"
