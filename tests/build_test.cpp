@@ -20,15 +20,6 @@ namespace fs = std::filesystem;
 const std::string version = PROJECT_VERSION;
 const std::string tarball = TARBALL_PATH;
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 bool contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;

@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -14,18 +13,6 @@ namespace {
 bool endsWith(std::string_view text, std::string_view end)
 {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
-#include <sstream>
 
 namespace {
 
@@ -198,10 +197,7 @@ std::string rpmField(const fs::path& rpm, const std::string& name)
 // The lines of a text, in order.
 std::vector<std::string> sortedLines(const std::string& text)
 {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    std::vector<std::string> lines = linesOf(text);
     std::sort(lines.begin(), lines.end());
     return lines;
 }
@@ -321,6 +317,17 @@ protected:
         const fs::path tree = fs::path(GetParam().command.back()).parent_path();
         return tree / ("quendal_" + version + "_" + GetParam().cpu + ".deb");
     }
+
+    // A quendal unpacked from a package, run under this CPU's emulator.
+    void expectToRunThere(const fs::path& program) const
+    {
+        std::vector<std::string> command = GetParam().command;
+        command.back() = program.string();
+        const std::string day = "@2040-06-01 12:00:00";
+        const Outcome unpacked = run(underFakeTime(day, command));
+        EXPECT_EQ(unpacked.out, runQuendal(day).out);
+        EXPECT_EQ(unpacked.status, 5);
+    }
 };
 
 TEST_P(ForeignPackage, HoldsWhatThisCpusHoldsAndRunsThere)
@@ -345,12 +352,7 @@ TEST_P(ForeignPackage, HoldsWhatThisCpusHoldsAndRunsThere)
     EXPECT_EQ(readFile(root / "usr/bin/quendal"), readFile(GetParam().command.back()))
         << "the package must ship the binary that was tested";
 
-    std::vector<std::string> command = GetParam().command;
-    command.back() = (root / "usr/bin/quendal").string();
-    const std::string day = "@2040-06-01 12:00:00";
-    const Outcome unpacked = run(underFakeTime(day, command));
-    EXPECT_EQ(unpacked.out, runQuendal(day).out);
-    EXPECT_EQ(unpacked.status, 5);
+    expectToRunThere(root / "usr/bin/quendal");
 }
 
 TEST_P(ForeignPackage, HasAnRpmThatRunsThere)
@@ -362,12 +364,7 @@ TEST_P(ForeignPackage, HasAnRpmThatRunsThere)
     expectRpmOf(rpm, GetParam().command.back(), folder / "root");
     EXPECT_EQ(rpmField(rpm, "ARCH"), rpmArchitectureOf(GetParam().cpu));
 
-    std::vector<std::string> command = GetParam().command;
-    command.back() = (folder / "root/usr/bin/quendal").string();
-    const std::string day = "@2040-06-01 12:00:00";
-    const Outcome unpacked = run(underFakeTime(day, command));
-    EXPECT_EQ(unpacked.out, runQuendal(day).out);
-    EXPECT_EQ(unpacked.status, 5);
+    expectToRunThere(folder / "root/usr/bin/quendal");
 }
 
 TEST_P(ForeignPackage, IsLintianClean)

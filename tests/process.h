@@ -24,6 +24,9 @@ enum class Output {
 
 Outcome run(const std::vector<std::string>& command, Output output = Output::captured);
 
+// The lines of a text, without their line ends, LF or CR LF.
+std::vector<std::string> linesOf(const std::string& text);
+
 // The bytes of a file that a program wrote; empty when there is none.
 std::string readFile(const std::string& path);
 
