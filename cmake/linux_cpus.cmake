@@ -16,6 +16,7 @@ set(QUENDAL_LINUX_CPUS ${known_cpus_text}
 # Blanks or semicolons between the names: "arm64 s390x" as a shell gives it.
 string(REPLACE " " ";" QUENDAL_LINUX_CPU_LIST "${QUENDAL_LINUX_CPUS}")
 list(REMOVE_ITEM QUENDAL_LINUX_CPU_LIST "")
+list(REMOVE_DUPLICATES QUENDAL_LINUX_CPU_LIST)
 foreach(cpu IN LISTS QUENDAL_LINUX_CPU_LIST)
     if(NOT cpu IN_LIST known_cpus)
         message(FATAL_ERROR "QUENDAL_LINUX_CPUS names '${cpu}', which quendal has no toolchain "
@@ -26,7 +27,7 @@ endforeach()
 # The compiler and the emulator that a toolchain file names; read in a
 # function, so that nothing else of it reaches this build.
 function(read_toolchain file compiler_var emulator_var)
-    include(${file})
+    include("${file}")
     set(${compiler_var} ${CMAKE_CXX_COMPILER} PARENT_SCOPE)
     set(${emulator_var} ${CMAKE_CROSSCOMPILING_EMULATOR} PARENT_SCOPE)
 endfunction()
@@ -39,6 +40,7 @@ file(GLOB_RECURSE cross_build_inputs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src
 list(APPEND cross_build_inputs ${PROJECT_SOURCE_DIR}/CMakeLists.txt ${PROJECT_SOURCE_DIR}/LICENSE)
 
 set(QUENDAL_FOREIGN_BUILDS "") # cpu|program|emulator..., for the tests
+set(built_cpus "")
 foreach(cpu IN LISTS QUENDAL_LINUX_CPU_LIST)
     set(toolchain ${PROJECT_SOURCE_DIR}/cmake/toolchains/linux-${cpu}.cmake)
     read_toolchain(${toolchain} compiler emulator)
@@ -61,4 +63,14 @@ foreach(cpu IN LISTS QUENDAL_LINUX_CPU_LIST)
         DEPENDEES build DEPENDERS install)
     string(REPLACE ";" "|" emulator "${emulator}")
     list(APPEND QUENDAL_FOREIGN_BUILDS "${cpu}|${tree}/quendal|${emulator}")
+    list(APPEND built_cpus ${cpu})
+endforeach()
+
+# A CPU no longer built leaves nothing behind: no tree and no package that
+# an older source made.
+foreach(cpu IN LISTS known_cpus)
+    if(NOT cpu IN_LIST built_cpus)
+        file(REMOVE_RECURSE ${PROJECT_BINARY_DIR}/linux-${cpu}
+             ${PROJECT_BINARY_DIR}/quendal_${cpu}-prefix)
+    endif()
 endforeach()

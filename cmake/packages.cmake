@@ -16,12 +16,21 @@
 
 set(QUENDAL_MAINTAINER "Quendal developers <quendal@users.noreply.example.org>"
     CACHE STRING "Who maintains the packages: the Maintainer of the .deb and the FreeDOS record")
+# CPack's files drop a backslash and split at a quote or a semicolon, and
+# rpmbuild expands a %.
+if(QUENDAL_MAINTAINER MATCHES "[\";%\n]" OR QUENDAL_MAINTAINER MATCHES "[\\]")
+    message(FATAL_ERROR "QUENDAL_MAINTAINER cannot hold a \", a ;, a \\, a % or a line end, as "
+                        "'${QUENDAL_MAINTAINER}' does: the packages would not carry it as it is. "
+                        "Write it as Name <address>.")
+endif()
 
 # Debian's documentation of the package, compressed as its policy wants.
 add_custom_command(
     OUTPUT changelog.gz
-    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/doc/changelog > changelog.gz
-    DEPENDS doc/changelog)
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/doc/changelog changelog
+    COMMAND gzip -9 -n -f changelog
+    DEPENDS doc/changelog
+    VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS changelog.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
@@ -39,29 +48,24 @@ rpm_changelog(${PROJECT_SOURCE_DIR}/doc/changelog 1 ${PROJECT_BINARY_DIR}/rpm_ch
 
 # The release's source. CPack's own source package would pack the whole
 # folder, build trees and all, so its configuration is kept out of the way
-# of the package_source target, which is this one.
+# of the package_source target, which is this one. The tarball is looked at
+# at every build, and made again only where what it holds has changed
+# (cmake/source_tarball.cmake).
 set(QUENDAL_SOURCE_TARBALL ${PROJECT_BINARY_DIR}/quendal-${PROJECT_VERSION}.tar.gz)
 set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CMakeFiles/CPackSourceConfig.cmake)
 file(REMOVE ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake) # where an older build tree has it
 if(NOT CMAKE_CROSSCOMPILING)
-    # Made again when a file of it changes, or git's index does, as it does
-    # when a file is added or removed.
-    include(cmake/source_tarball.cmake)
-    source_files(${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} source_files)
-    list(TRANSFORM source_files PREPEND ${PROJECT_SOURCE_DIR}/)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/.git/index)
-        list(APPEND source_files ${PROJECT_SOURCE_DIR}/.git/index)
-    endif()
-    add_custom_command(
-        OUTPUT ${QUENDAL_SOURCE_TARBALL}
-        COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${PROJECT_BINARY_DIR}
-                -DTARBALL=${QUENDAL_SOURCE_TARBALL} -DPREFIX=quendal-${PROJECT_VERSION}
-                -DEPOCH=${QUENDAL_SOURCE_DATE_EPOCH} -P ${PROJECT_SOURCE_DIR}/cmake/source_tarball.cmake
-        DEPENDS ${source_files}
-        COMMENT "Packing the source as quendal-${PROJECT_VERSION}.tar.gz"
+    set(pack_source ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+        -DTARBALL=${QUENDAL_SOURCE_TARBALL} -DPREFIX=quendal-${PROJECT_VERSION}
+        -DEPOCH=${QUENDAL_SOURCE_DATE_EPOCH})
+    add_custom_target(source_tarball ALL
+        COMMAND ${pack_source} -P ${PROJECT_SOURCE_DIR}/cmake/source_tarball.cmake
+        BYPRODUCTS ${QUENDAL_SOURCE_TARBALL}
         VERBATIM)
-    add_custom_target(source_tarball ALL DEPENDS ${QUENDAL_SOURCE_TARBALL})
-    add_custom_target(package_source DEPENDS source_tarball)
+    # Asked for by name, it also says what it packed.
+    add_custom_target(package_source
+        COMMAND ${pack_source} -DSAY=ON -P ${PROJECT_SOURCE_DIR}/cmake/source_tarball.cmake
+        VERBATIM)
 endif()
 
 # The DOS and Windows files go only into the zips, never into an install,
@@ -115,11 +119,17 @@ set(CPACK_PACKAGE_VENDOR "Quendal developers")
 set(CPACK_PACKAGE_CONTACT ${QUENDAL_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tells which day of the week today is")
 set(CPACK_GENERATOR DEB)
+# rpmbuild runs its steps through the shell in a folder below this one,
+# and cannot where the path has a blank or a character the shell reads.
 find_program(RPMBUILD rpmbuild)
-if(RPMBUILD)
-    list(APPEND CPACK_GENERATOR RPM)
-else()
+if(NOT RPMBUILD)
     message(STATUS "quendal's .rpm is not made: apt-get install rpm")
+elseif(PROJECT_BINARY_DIR MATCHES "[] \t$'`\\(){}&|?[]")
+    message(STATUS "quendal's .rpm is not made: rpmbuild cannot work in a folder whose path has "
+                   "a blank or one of $ ' ` \\ ( ) { } & | ? [ ], as ${PROJECT_BINARY_DIR} has; "
+                   "build in another folder to make it")
+else()
+    list(APPEND CPACK_GENERATOR RPM)
 endif()
 if(CPACK_QUENDAL_ZIPS)
     list(APPEND CPACK_GENERATOR ZIP)

@@ -3,7 +3,7 @@
 # commit gives the same bytes whenever it is built: SOURCE_DATE_EPOCH where it
 # is set; else the date of the last commit; outside git, the date of the
 # newest entry of the changelog, as Debian's tools take it.
-include(${CMAKE_CURRENT_LIST_DIR}/git_checkout.cmake)
+include("${CMAKE_CURRENT_LIST_DIR}/git_checkout.cmake")
 git_checkout(${PROJECT_SOURCE_DIR} in_git)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(QUENDAL_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})

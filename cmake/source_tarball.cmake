@@ -1,62 +1,69 @@
 # SPDX-License-Identifier: MIT
-# The release's source: TARBALL, a .tar.gz of the files that git tracks in
-# SOURCE_DIR, below a folder PREFIX, the same bytes from the same commit at
-# any path, by any user, at any time: names in order, owner and group 0,
-# modes from git's two (0644 and 0755), every time EPOCH. Outside git, in a
-# tree unpacked from such a tarball, the files of the tree but its build
-# trees (build*/, as .gitignore says, and BINARY_DIR).
-# Included, it gives source_files() alone, for the build to know what the
-# tarball is made of.
+# The release's source: TARBALL, a .tar.gz of SOURCE_DIR below a folder
+# PREFIX, the same bytes from the same sources at any path, by any user, at
+# any time: names in order, owner and group 0, modes 0644 and 0755, every
+# time EPOCH, symbolic links as they are.
 #
-#   cmake -DSOURCE_DIR=... -DBINARY_DIR=... -DTARBALL=... -DPREFIX=... -DEPOCH=... -P source_tarball.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/git_checkout.cmake)
+# In a git checkout it holds the last commit, as git archive gives it: every
+# file that git tracks, whatever its name, and nothing of the work tree's
+# changes, which it says where there are any and SAY is set. Outside git, in a
+# tree unpacked from such a tarball, it holds the tree's files but its build
+# trees (the folders that hold a CMakeCache.txt).
+#
+# It runs at every build, and replaces TARBALL only where the bytes differ,
+# in one step, so that builds running side by side never see half a file.
+#
+#   cmake -DSOURCE_DIR=... -DTARBALL=... -DPREFIX=... -DEPOCH=... [-DSAY=ON] -P source_tarball.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/git_checkout.cmake")
 
-# The files of the source, from SOURCE_DIR, in order.
-function(source_files source_dir binary_dir out_var)
-    git_checkout(${source_dir} in_git)
-    if(in_git)
-        execute_process(COMMAND git -C ${source_dir} ls-files OUTPUT_VARIABLE files
-                        RESULT_VARIABLE failed)
-        if(failed)
-            message(FATAL_ERROR "git cannot list the files of ${source_dir}")
-        endif()
-        string(REGEX REPLACE "\n$" "" files "${files}")
-        string(REPLACE "\n" ";" files "${files}")
-    else()
-        file(GLOB_RECURSE files RELATIVE ${source_dir} ${source_dir}/*)
-        file(RELATIVE_PATH binary_dir ${source_dir} ${binary_dir})
-        list(FILTER files EXCLUDE REGEX "^build[^/]*/")
-        list(FILTER files EXCLUDE REGEX "^${binary_dir}/")
+# Runs a command, or a pipeline of them, and stops the build where one fails.
+function(run what)
+    execute_process(${ARGN} RESULTS_VARIABLE results ERROR_VARIABLE errors)
+    string(REGEX REPLACE "[0;]" "" failed "${results}")
+    if(NOT failed STREQUAL "")
+        file(REMOVE_RECURSE "${work}")
+        message(FATAL_ERROR "cannot ${what}: ${errors}")
     endif()
-    # A file that git still tracks but the tree no longer holds is no longer
-    # the source.
-    set(present "")
-    foreach(file IN LISTS files)
-        if(EXISTS ${source_dir}/${file})
-            list(APPEND present ${file})
-        endif()
-    endforeach()
-    list(SORT present)
-    set(${out_var} ${present} PARENT_SCOPE)
 endfunction()
 
-if(NOT CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-    return()
+string(RANDOM LENGTH 8 id)
+set(work "${TARBALL}.${id}.tmp")
+file(MAKE_DIRECTORY "${work}/${PREFIX}")
+
+git_checkout("${SOURCE_DIR}" in_git)
+if(in_git)
+    run("export the last commit of ${SOURCE_DIR}"
+        COMMAND git -C "${SOURCE_DIR}" archive --format=tar HEAD
+        COMMAND tar -x --no-same-owner -C "${work}/${PREFIX}" -f -)
+    if(SAY)
+        execute_process(COMMAND git -C "${SOURCE_DIR}" status --porcelain --untracked-files=no
+                        OUTPUT_VARIABLE changed)
+        execute_process(COMMAND git -C "${SOURCE_DIR}" log -1 "--format=%h %s"
+                        OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE)
+        message("${TARBALL} holds the last commit, ${commit}")
+        if(NOT changed STREQUAL "")
+            message("The changes that are not committed are not in it:\n${changed}")
+        endif()
+    endif()
+else()
+    run("copy the files of ${SOURCE_DIR}"
+        COMMAND tar -c -C "${SOURCE_DIR}" --exclude-tag-all=CMakeCache.txt -f - .
+        COMMAND tar -x --no-same-owner -C "${work}/${PREFIX}" -f -)
 endif()
 
-source_files(${SOURCE_DIR} ${BINARY_DIR} present)
-list(JOIN present "\n" listing)
-file(WRITE ${TARBALL}.files "${listing}\n")
-
-execute_process(
-    COMMAND tar --create --file=- --directory=${SOURCE_DIR} --no-recursion
-            --verbatim-files-from --files-from=${TARBALL}.files --format=gnu --owner=0 --group=0
-            --numeric-owner --mode=u=rwX,go=rX --mtime=@${EPOCH} --transform=s,^,${PREFIX}/,
+run("pack ${TARBALL}"
+    COMMAND tar -c -C "${work}" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner
+            --mode=u=rwX,go=rX --mtime=@${EPOCH} -f - "${PREFIX}"
     COMMAND gzip -9 -n
-    OUTPUT_FILE ${TARBALL}
-    RESULTS_VARIABLE results)
-file(REMOVE ${TARBALL}.files)
-if(NOT results STREQUAL "0;0")
-    file(REMOVE ${TARBALL})
-    message(FATAL_ERROR "tar and gzip could not make ${TARBALL}: ${results}")
+    OUTPUT_FILE "${work}.tar.gz")
+file(SHA256 "${work}.tar.gz" made)
+set(before "")
+if(EXISTS "${TARBALL}")
+    file(SHA256 "${TARBALL}" before)
 endif()
+if(made STREQUAL before)
+    file(REMOVE "${work}.tar.gz")
+else()
+    file(RENAME "${work}.tar.gz" "${TARBALL}")
+endif()
+file(REMOVE_RECURSE "${work}")
