@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -29,9 +30,11 @@ class Build : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() /
-                 ("quendal-build-" + std::to_string(getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        // One flat folder, also for a test of a table, whose name has a "/".
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        folder =
+            fs::temp_directory_path() / ("quendal-build-" + std::to_string(getpid()) + "-" + name);
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -55,10 +58,37 @@ protected:
         return command;
     }
 
-    // The targets that a configured tree can build.
-    static std::string targetsOf(const fs::path& tree)
+    // The targets that a configured tree can build, a line each, as Make
+    // ("... name") or Ninja ("name: phony") lists them.
+    static std::vector<std::string> targetsOf(const fs::path& tree)
     {
-        return run({CMAKE_COMMAND, "--build", tree.string(), "--target", "help"}).out;
+        std::vector<std::string> targets;
+        const std::regex target("(\\.\\.\\. )?([^: ]+)(: .*)?");
+        for (const std::string& line :
+             linesOf(run({CMAKE_COMMAND, "--build", tree.string(), "--target", "help"}).out)) {
+            std::smatch parts;
+            if (std::regex_match(line, parts, target))
+                targets.push_back(parts[2]);
+        }
+        return targets;
+    }
+
+    static bool hasTarget(const fs::path& tree, const std::string& name)
+    {
+        const std::vector<std::string> targets = targetsOf(tree);
+        return std::find(targets.begin(), targets.end(), name) != targets.end();
+    }
+
+    // The quendal_CPU targets of a configured tree, by their CPUs, in order.
+    static std::vector<std::string> crossBuildsOf(const fs::path& tree)
+    {
+        std::vector<std::string> cpus;
+        for (const std::string& target : targetsOf(tree))
+            if (target.starts_with("quendal_") && target != "quendal_core" &&
+                target != "quendal_com" && target != "quendal_exe")
+                cpus.push_back(target.substr(8));
+        std::sort(cpus.begin(), cpus.end());
+        return cpus;
     }
 
     fs::path folder;
@@ -71,13 +101,52 @@ TEST_F(Build, TakesTheCpuListAsTheReadmeWritesIt)
     ASSERT_NE(line, "") << "the README shows no list of CPUs";
     const Outcome configured = inSources(inOwnTree(line));
     ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
-    const std::string targets = targetsOf(folder / "tree");
     std::smatch asked;
     ASSERT_TRUE(std::regex_search(line, asked, std::regex("QUENDAL_LINUX_CPUS=\"([^\"]*)\"")));
-    std::istringstream cpus(asked[1].str());
-    for (std::string cpu; cpus >> cpu;)
-        EXPECT_TRUE(contains(targets, "quendal_" + cpu + "\n")) << cpu << " in:\n" << targets;
-    EXPECT_FALSE(contains(targets, "quendal_armhf\n")) << "armhf was not asked for";
+    std::istringstream words(asked[1].str());
+    std::vector<std::string> cpus{std::istream_iterator<std::string>(words), {}};
+    std::sort(cpus.begin(), cpus.end());
+    EXPECT_EQ(crossBuildsOf(folder / "tree"), cpus);
+}
+
+TEST_F(Build, NamesEachCpuOnceHoweverTheListIsWritten)
+{
+    const std::pair<std::string, std::vector<std::string>> lists[] = {
+        {"arm64 arm64", {"arm64"}},
+        {"arm64  s390x", {"arm64", "s390x"}},
+        {" arm64", {"arm64"}},
+        {"arm64;", {"arm64"}},
+        {"s390x;arm64 s390x", {"arm64", "s390x"}},
+    };
+    for (const auto& [list, cpus] : lists) {
+        const fs::path tree = folder / "tree";
+        const Outcome configured = run(configureCommand(
+            SOURCE_DIR, tree.string(), {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS=" + list}));
+        EXPECT_EQ(configured.status, 0) << '"' << list << "\": " << configured.err;
+        EXPECT_EQ(crossBuildsOf(tree), cpus) << '"' << list << '"';
+        fs::remove_all(tree);
+    }
+}
+
+TEST_F(Build, LeavesNothingOfACpuNoLongerAskedFor)
+{
+    const fs::path tree = folder / "tree";
+    const auto configure = [&](const std::string& cpus) {
+        return run(configureCommand(SOURCE_DIR, tree.string(),
+                                    {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS=" + cpus}))
+            .status;
+    };
+    ASSERT_EQ(configure("arm64 s390x"), 0);
+    if (!hasTarget(tree, "quendal_s390x"))
+        GTEST_SKIP() << "no s390x cross compiler: apt-get install g++-s390x-linux-gnu";
+    const Outcome built =
+        run({CMAKE_COMMAND, "--build", tree.string(), "--target", "quendal_s390x"});
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    ASSERT_TRUE(fs::exists(tree / "linux-s390x" / ("quendal_" + version + "_s390x.deb")));
+
+    ASSERT_EQ(configure("arm64"), 0);
+    EXPECT_FALSE(fs::exists(tree / "linux-s390x")) << "its tree and packages are still there";
+    EXPECT_FALSE(fs::exists(tree / "quendal_s390x-prefix"));
 }
 
 TEST_F(Build, NamesACpuItDoesNotKnow)
@@ -201,6 +270,172 @@ TEST_F(Build, DatesTheReleaseFromTheEnvironmentThenGitThenTheChangelog)
     }
 }
 
+// A folder name that a user may have, and the name of its test.
+struct FolderName {
+    const char* test;
+    const char* folder;
+};
+
+void PrintTo(const FolderName& name, std::ostream* out)
+{
+    *out << '"' << name.folder << '"';
+}
+
+class BuildInAFolder : public Build, public testing::WithParamInterface<FolderName> {};
+
+TEST_P(BuildInAFolder, WhereTheReadmesFirstCommandBuildsAndRunsQuendal)
+{
+    // A checkout as a user clones it, in a folder of that name, and the
+    // README's first command run there as written.
+    const fs::path sources = folder / GetParam().folder / "quendal";
+    ASSERT_TRUE(copySources(sources.string()));
+    const std::string line = documentedLine(SOURCE_DIR "/README.md", "cmake -S . -B build ");
+    ASSERT_NE(line, "") << "the README shows no first command";
+    const Outcome ran = run({"sh", "-c", "cd \"$0\" && " + line, sources.string()});
+    const std::string end =
+        ran.out.substr(ran.out.size() - std::min<std::size_t>(ran.out.size(), 3000));
+    EXPECT_TRUE(
+        std::regex_search(ran.out, std::regex("\nQuendal - today's day of the week\r\n"
+                                              "Today is [A-Z][a-z][a-z]  [0-9/]+\r\n"
+                                              " Day number  [0-6]\r\nexit status [0-6]\n$")))
+        << end << ran.err;
+}
+
+const FolderName folderNames[] = {
+    {"Blank", "my projects"},
+    {"Dollar", "cost $HOME"},
+    {"Apostrophe", "it's"},
+    {"NonAscii", "\u00fcn\u00ef\u00e7\u00f8d\u00e9"},
+};
+INSTANTIATE_TEST_SUITE_P(Named, BuildInAFolder, testing::ValuesIn(folderNames),
+                         [](const testing::TestParamInfo<FolderName>& info) {
+                             return std::string(info.param.test);
+                         });
+
+TEST_F(Build, RefusesAtOnceWhereItCannotBuild)
+{
+    // The sources as their own build tree, and folders whose names CMake's
+    // own files cannot hold, as the sources or the build tree.
+    const fs::path sources = folder / "sources";
+    ASSERT_TRUE(copySources(sources.string()));
+    const fs::path odd = folder / "odd;name";
+    ASSERT_TRUE(copySources(odd.string()));
+    struct Case {
+        fs::path sources;
+        fs::path tree;
+        std::string said;
+    };
+    const std::string cannot = "CMake cannot build in a folder whose path has one of ; \" # < >";
+    const Case cases[] = {
+        {sources, sources, "build in a folder of its own: cmake -S . -B build"},
+        {sources, folder / "a;b", cannot},
+        {sources, folder / "say \"hi\"", cannot},
+        {sources, folder / "no#1", cannot},
+        {sources, folder / "a<b", cannot},
+        {odd, folder / "tree", cannot},
+    };
+    for (const Case& c : cases) {
+        const Outcome configured =
+            run({CMAKE_COMMAND, "-S", c.sources.string(), "-B", c.tree.string()});
+        const std::string said = std::regex_replace(configured.err, std::regex("\\s+"), " ");
+        EXPECT_NE(configured.status, 0) << c.tree;
+        EXPECT_TRUE(contains(said, c.said)) << c.tree << ": " << said;
+        // Said before the compilers are looked for.
+        EXPECT_FALSE(contains(configured.out, "The CXX compiler identification")) << c.tree;
+    }
+    // The sub-builds never ran there.
+    EXPECT_FALSE(fs::exists(sources / "linux-arm64"));
+    EXPECT_FALSE(contains(readFile(sources / "CMakeCache.txt"), "CMAKE_TOOLCHAIN_FILE"));
+}
+
+TEST_F(Build, TakesAMaintainerThePackagesCarryAsGivenOrRefusesIt)
+{
+    for (const std::string refused :
+         {"Bob \"B\" Smith <b@example.org>", "Bob; Smith <b@example.org>",
+          "Bob \\ Smith <b@example.org>", "Bob %{_bindir} <b@example.org>"}) {
+        const Outcome configured =
+            run(configureCommand(SOURCE_DIR, (folder / "refused").string(),
+                                 {"-DBUILD_TESTING=OFF", "-DQUENDAL_MAINTAINER=" + refused}));
+        EXPECT_NE(configured.status, 0) << refused;
+        EXPECT_TRUE(contains(configured.err, "QUENDAL_MAINTAINER cannot hold")) << configured.err;
+        fs::remove_all(folder / "refused");
+    }
+
+    // What it takes reaches every package as it is, this CPU's and another's.
+    const std::string maintainer = "Zo\u00eb O'Brien-$HOME `x` (Z) <zoe@example.org>";
+    const fs::path tree = folder / "tree";
+    ASSERT_EQ(run(configureCommand(SOURCE_DIR, tree.string(),
+                                   {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS=arm64",
+                                    "-DQUENDAL_MAINTAINER=" + maintainer}))
+                  .status,
+              0);
+    if (!hasTarget(tree, "quendal_arm64"))
+        GTEST_SKIP() << "no arm64 cross compiler: apt-get install g++-aarch64-linux-gnu";
+    const Outcome built = run({CMAKE_COMMAND, "--build", tree.string(), "--target", "quendal",
+                               "man_page", "debian_changelog", "quendal_arm64"});
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    ASSERT_EQ(run({"sh", "-c", "cd \"$0\" && cpack -G 'DEB;RPM'", tree.string()}).status, 0);
+    for (const fs::path& packages : {tree, tree / "linux-arm64"})
+        for (const auto& entry : fs::directory_iterator(packages)) {
+            const fs::path package = entry.path();
+            if (package.extension() == ".deb")
+                EXPECT_EQ(run({"dpkg-deb", "-f", package.string(), "Maintainer"}).out,
+                          maintainer + "\n")
+                    << package;
+            if (package.extension() == ".rpm")
+                EXPECT_EQ(run({"rpm", "-qp", "--queryformat", "%{PACKAGER}", package.string()}).out,
+                          maintainer)
+                    << package;
+        }
+}
+
+TEST_F(Build, RemovesWhatItInstalledAndNothingElse)
+{
+    // The README's install into a prefix with a blank, beside files of
+    // others, and its removal, as written, in a tree of the test's own.
+    const fs::path tree = folder / "work/build";
+    ASSERT_EQ(run(configureCommand(SOURCE_DIR, tree.string(),
+                                   {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS="}))
+                  .status,
+              0);
+    const Outcome built = run({CMAKE_COMMAND, "--build", tree.string(), "--target", "quendal",
+                               "man_page", "debian_changelog"});
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    const fs::path prefix = folder / "my prefix";
+    const std::vector<fs::path> others = {folder / "my", prefix / "bin/other",
+                                          prefix / "share/doc/other/copyright"};
+    for (const fs::path& other : others) {
+        fs::create_directories(other.parent_path());
+        std::ofstream(other) << "not quendal's\n";
+    }
+
+    std::string install =
+        documentedLine(SOURCE_DIR "/README.md", "cmake --install build --prefix /usr/local");
+    ASSERT_NE(install, "") << "the README shows no install";
+    install.replace(install.find("/usr/local"), 10, "'" + prefix.string() + "'");
+    const std::string remove =
+        documentedLine(SOURCE_DIR "/README.md", "cmake --build build --target uninstall");
+    ASSERT_NE(remove, "") << "the README shows no removal";
+    const auto inWork = [&](const std::string& line) {
+        return run({"sh", "-c", "cd \"$0\" && " + line, (folder / "work").string()});
+    };
+    const Outcome installed = inWork(install);
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    const std::vector<fs::path> quendals = {
+        prefix / "bin/quendal", prefix / "share/man/man1/quendal.1.gz",
+        prefix / "share/doc/quendal/copyright", prefix / "share/doc/quendal/changelog.gz"};
+    for (const fs::path& file : quendals)
+        EXPECT_TRUE(fs::exists(file)) << file << " was not installed";
+
+    const Outcome removed = inWork(remove);
+    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+    for (const fs::path& file : quendals)
+        EXPECT_FALSE(fs::exists(file)) << file << " is still there";
+    EXPECT_FALSE(fs::exists(prefix / "share/doc/quendal")) << "its emptied folder is still there";
+    for (const fs::path& other : others)
+        EXPECT_EQ(readFile(other), "not quendal's\n") << other;
+}
+
 TEST_F(Build, BuildsACrossBuildAgainAfterAChange)
 {
     if (std::string(FIRST_LINUX_CPU).empty())
@@ -208,16 +443,11 @@ TEST_F(Build, BuildsACrossBuildAgainAfterAChange)
     const std::string cpu = FIRST_LINUX_CPU;
     const fs::path sources = folder / "sources";
     const fs::path tree = sources / "build";
-    ASSERT_EQ(
-        run({"sh", "-c",
-             "mkdir \"$1\" && tar -C \"$0\" --exclude='./build*' -cf - . | tar -C \"$1\" -xf -",
-             SOURCE_DIR, sources.string()})
-            .status,
-        0);
+    ASSERT_TRUE(copySources(sources.string()));
     const std::vector<std::string> build = {CMAKE_COMMAND, "--build", tree.string(), "--target",
                                             "quendal_" + cpu};
-    ASSERT_EQ(run({CMAKE_COMMAND, "-S", sources.string(), "-B", tree.string(),
-                   "-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS=" + cpu})
+    ASSERT_EQ(run(configureCommand(sources.string(), tree.string(),
+                                   {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS=" + cpu}))
                   .status,
               0);
     const Outcome first = run(build);
@@ -255,47 +485,195 @@ std::vector<std::string> membersOf(const std::string& archive)
             .out);
 }
 
-TEST_F(Build, PacksTheSourceAsGitTracksIt)
+// Checks that every member of a source tarball is owned by root, has one of
+// the two modes of a file, or a folder's or a link's, and is dated by epoch.
+void expectMembersOwnedByRootAndDated(const std::string& archive, const std::string& epoch)
 {
-    const Outcome tracked = run({"git", "-C", SOURCE_DIR, "ls-files"});
-    if (tracked.status != 0)
-        GTEST_SKIP() << "the sources are not a git checkout";
-    std::vector<std::string> expected;
-    for (const std::string& file : linesOf(tracked.out))
-        if (fs::exists(fs::path(SOURCE_DIR) / file))
-            expected.push_back("quendal-" + version + "/" + file);
-    std::sort(expected.begin(), expected.end());
+    const std::string date = run({"date", "-u", "-d", "@" + epoch, "+%Y-%m-%d %H:%M:%S"}).out;
+    const std::regex member(
+        "(-rw-r--r--|-rwxr-xr-x|drwxr-xr-x|lrwxr-xr-x) 0/0 +[0-9]+ ([-0-9]+ [:0-9]+) .*");
+    const std::vector<std::string> members = membersOf(archive);
+    EXPECT_FALSE(members.empty()) << archive;
+    for (const std::string& line : members) {
+        std::smatch parts;
+        EXPECT_TRUE(std::regex_match(line, parts, member)) << line;
+        EXPECT_EQ(parts[2].str() + "\n", date) << line;
+    }
+}
 
-    // Every member dated by the release's time and owned by root, with git's modes.
-    const Outcome epoch = run({"date", "-u", "-d", "@" SOURCE_DATE_EPOCH, "+%Y-%m-%d %H:%M:%S"});
-    const std::regex member("(-rw-r--r--|-rwxr-xr-x) 0/0 +[0-9]+ ([-0-9]+ [:0-9]+) (.*)");
+// The files that git holds in a checkout's last commit, NUL-separated as git
+// gives them, so that any name comes through.
+std::vector<std::string> committedFiles(const fs::path& checkout)
+{
+    const std::string listing =
+        run({"git", "-C", checkout.string(), "ls-tree", "-r", "-z", "--name-only", "HEAD"}).out;
+    std::vector<std::string> files;
+    for (std::size_t at = 0, end; (end = listing.find('\0', at)) != std::string::npos; at = end + 1)
+        files.push_back(listing.substr(at, end - at));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The files and links below a folder, by their paths from it, in order.
+std::vector<std::string> filesBelow(const fs::path& top)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(top))
+        if (!entry.is_directory() || entry.is_symlink())
+            files.push_back(entry.path().lexically_relative(top).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+Outcome git(const fs::path& checkout, const std::vector<std::string>& words)
+{
+    std::vector<std::string> command = {"git",
+                                        "-C",
+                                        checkout.string(),
+                                        "-c",
+                                        "user.name=Test",
+                                        "-c",
+                                        "user.email=test@example.org"};
+    command.insert(command.end(), words.begin(), words.end());
+    return run(command);
+}
+
+TEST_F(Build, PacksTheLastCommitAsGitHoldsIt)
+{
+    if (!fs::exists(fs::path(SOURCE_DIR) / ".git"))
+        GTEST_SKIP() << "the sources are not a git checkout";
+    const std::string prefix = "quendal-" + version + "/";
+    std::vector<std::string> expected;
+    for (const std::string& file : committedFiles(SOURCE_DIR))
+        expected.push_back(prefix + file);
     std::vector<std::string> names;
+    const std::regex member("[^ ]+ [^ ]+ +[0-9]+ [^ ]+ [^ ]+ (.*)");
     for (const std::string& line : membersOf(tarball)) {
         std::smatch parts;
-        ASSERT_TRUE(std::regex_match(line, parts, member)) << line;
-        EXPECT_EQ(parts[2].str() + "\n", epoch.out) << line;
-        names.push_back(parts[3]);
+        if (std::regex_match(line, parts, member) && line[0] != 'd')
+            names.push_back(parts[1]);
     }
     EXPECT_EQ(names, expected);
+    expectMembersOwnedByRootAndDated(tarball, SOURCE_DATE_EPOCH);
     EXPECT_EQ(fs::path(tarball).filename(), "quendal-" + version + ".tar.gz");
-    EXPECT_TRUE(contains(targetsOf(BINARY_DIR), "package_source\n"));
+    EXPECT_TRUE(hasTarget(BINARY_DIR, "package_source"));
+}
+
+TEST_F(Build, PacksEveryFileWhateverItsNameAndNothingNotCommitted)
+{
+    // A small repository with the names that git quotes and that CMake
+    // splits lists at, an executable, and a link; packed from a worktree of
+    // it, whose .git is a file, with changes that are not committed.
+    const fs::path repository = folder / "repository";
+    const std::string names[] = {"plain.txt",       "NOTES-\u00fcn\u00ef.txt", "say \"hi\".txt",
+                                 "back\\slash.txt", "tab\there.txt",           "new\nline.txt",
+                                 "semi;colon.txt",  "it's $HOME.txt"};
+    fs::create_directories(repository / "extra");
+    fs::create_directories(repository / "tools");
+    for (const std::string& name : names)
+        std::ofstream(repository / name) << name << '\n';
+    std::ofstream(repository / "tools/run") << "#!/bin/sh\n";
+    fs::permissions(repository / "tools/run", fs::perms::owner_exec, fs::perm_options::add);
+    fs::create_symlink("../plain.txt", repository / "extra/link.md");
+    ASSERT_EQ(git(repository, {"init", "-q"}).status, 0);
+    ASSERT_EQ(git(repository, {"add", "-A"}).status, 0);
+    ASSERT_EQ(git(repository, {"commit", "-q", "-m", "files"}).status, 0);
+    const fs::path sources = folder / "work tree";
+    ASSERT_EQ(git(repository, {"worktree", "add", "-q", "--detach", sources.string()}).status, 0);
+    ASSERT_TRUE(fs::is_regular_file(sources / ".git"));
+    std::ofstream(sources / "plain.txt") << "not committed\n";
+    std::ofstream(sources / "untracked.txt") << "not tracked\n";
+    fs::remove(sources / "semi;colon.txt");
+
+    const fs::path packed = folder / "packed.tar.gz";
+    const Outcome made = run({CMAKE_COMMAND, "-DSOURCE_DIR=" + sources.string(),
+                              "-DTARBALL=" + packed.string(), "-DPREFIX=top", "-DEPOCH=1234567890",
+                              "-DSAY=ON", "-P", SOURCE_DIR "/cmake/source_tarball.cmake"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(contains(made.err, "The changes that are not committed are not in it")) << made.err;
+    EXPECT_TRUE(contains(made.err, "plain.txt")) << made.err;
+
+    expectMembersOwnedByRootAndDated(packed.string(), "1234567890");
+    const fs::path unpacked = folder / "unpacked";
+    fs::create_directories(unpacked);
+    ASSERT_EQ(run({"tar", "-C", unpacked.string(), "-xzf", packed.string()}).status, 0);
+    EXPECT_EQ(filesBelow(unpacked / "top"), committedFiles(repository));
+    EXPECT_EQ(readFile(unpacked / "top/plain.txt"), "plain.txt\n");
+    EXPECT_EQ(readFile(unpacked / "top/semi;colon.txt"), "semi;colon.txt\n");
+    EXPECT_EQ(fs::read_symlink(unpacked / "top/extra/link.md"), "../plain.txt");
+    EXPECT_EQ(fs::status(unpacked / "top/tools/run").permissions() & fs::perms::all,
+              fs::perms(0755));
+}
+
+TEST_F(Build, MakesTheSourceTarballAgainOnlyWhenTheCommitChanges)
+{
+    // A checkout of the sources of its own, configured for nothing but the
+    // tarball.
+    const fs::path sources = folder / "sources";
+    ASSERT_TRUE(copySources(sources.string()));
+    // A repository of its own: a worktree's .git would lead into the sources'.
+    if (!fs::is_directory(sources / ".git")) {
+        fs::remove(sources / ".git");
+        ASSERT_EQ(git(sources, {"init", "-q"}).status, 0);
+        ASSERT_EQ(git(sources, {"add", "-A"}).status, 0);
+        ASSERT_EQ(git(sources, {"commit", "-q", "-m", "sources"}).status, 0);
+    }
+    const fs::path tree = folder / "tree";
+    ASSERT_EQ(run(configureCommand(sources.string(), tree.string(),
+                                   {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS="}))
+                  .status,
+              0);
+    const fs::path packed = tree / ("quendal-" + version + ".tar.gz");
+    const auto build = [&] {
+        const Outcome built =
+            run({CMAKE_COMMAND, "--build", tree.string(), "--target", "source_tarball"});
+        EXPECT_EQ(built.status, 0) << built.out << built.err;
+    };
+    const auto members = [&] {
+        const fs::path unpacked = folder / "unpacked";
+        fs::remove_all(unpacked);
+        fs::create_directories(unpacked);
+        EXPECT_EQ(run({"tar", "-C", unpacked.string(), "-xzf", packed.string()}).status, 0);
+        return unpacked / ("quendal-" + version);
+    };
+    build();
+    const auto made = fs::last_write_time(packed);
+    const std::string first = readFile(packed);
+
+    // A file deleted, not committed: the build goes on, the tarball stays.
+    fs::remove(sources / "bench/startup");
+    build();
+    EXPECT_EQ(fs::last_write_time(packed), made) << "made again for nothing";
+    EXPECT_TRUE(readFile(packed) == first);
+
+    // Committed, with an edit and a file made executable.
+    std::ofstream(sources / "doc/TRY.BAT", std::ios::app) << "REM edited\r\n";
+    fs::permissions(sources / "LICENSE", fs::perms::owner_exec, fs::perm_options::add);
+    ASSERT_EQ(git(sources, {"commit", "-q", "-a", "-m", "changed"}).status, 0);
+    build();
+    const fs::path top = members();
+    EXPECT_FALSE(fs::exists(top / "bench/startup"));
+    EXPECT_TRUE(readFile(top / "doc/TRY.BAT").ends_with("REM edited\r\n"));
+    EXPECT_EQ(fs::status(top / "LICENSE").permissions() & fs::perms::all, fs::perms(0755));
 }
 
 TEST_F(Build, BuildsAndPassesItsTestsFromTheSourceTarball)
 {
     // Unpacked where no git checkout is, so that the build takes its dates
-    // from the changelog.
+    // from the changelog; built with this build's generator and compiler.
     ASSERT_EQ(run({"tar", "-C", folder.string(), "-xzf", tarball}).status, 0);
     const fs::path sources = folder / ("quendal-" + version);
     ASSERT_NE(run({"git", "-C", sources.string(), "rev-parse"}).status, 0) << "inside git";
 
     const fs::path tree = sources / "build";
     const std::string script =
-        "set -e; cmake -S \"$1\" -B \"$2\" -DBUILD_TESTING=ON -DQUENDAL_LINUX_CPUS=;"
+        "set -e; cmake -S \"$1\" -B \"$2\" -G \"$3\" -DCMAKE_CXX_COMPILER=\"$4\" "
+        "-DBUILD_TESTING=ON -DQUENDAL_LINUX_CPUS=;"
         "cmake --build \"$2\" -j \"$(nproc)\";"
         "ctest --test-dir \"$2\" -L 'unit|linux' -j \"$(nproc)\" --no-tests=error";
-    const Outcome built = run({"env", "-u", "SOURCE_DATE_EPOCH", "sh", "-c", script, "sh",
-                               sources.string(), tree.string()});
+    const Outcome built =
+        run({"env", "-u", "SOURCE_DATE_EPOCH", "sh", "-c", script, "sh", sources.string(),
+             tree.string(), CMAKE_GENERATOR_NAME, CXX_COMPILER});
     ASSERT_EQ(built.status, 0) << built.out.substr(built.out.size() -
                                                    std::min<std::size_t>(built.out.size(), 4000))
                                << built.err;

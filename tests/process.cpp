@@ -128,6 +128,30 @@ std::string readFile(const std::string& path)
     return bytes.str();
 }
 
+bool copySources(const std::string& to)
+{
+    return run({"sh", "-c",
+                "mkdir -p \"$1\" && tar -C \"$0\" --exclude-tag-all=CMakeCache.txt -cf - . | "
+                "tar -C \"$1\" -xf -",
+                SOURCE_DIR, to})
+               .status == 0;
+}
+
+std::vector<std::string> configureCommand(const std::string& sources, const std::string& tree,
+                                          const std::vector<std::string>& options)
+{
+    std::vector<std::string> command = {CMAKE_COMMAND,
+                                        "-S",
+                                        sources,
+                                        "-B",
+                                        tree,
+                                        "-G",
+                                        CMAKE_GENERATOR_NAME,
+                                        "-DCMAKE_CXX_COMPILER=" CXX_COMPILER};
+    command.insert(command.end(), options.begin(), options.end());
+    return command;
+}
+
 bool onPath(const std::string& program)
 {
     return run({"sh", "-c", "command -v \"$0\"", program}).status == 0;

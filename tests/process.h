@@ -30,6 +30,15 @@ std::vector<std::string> linesOf(const std::string& text);
 // The bytes of a file that a program wrote; empty when there is none.
 std::string readFile(const std::string& path);
 
+// Copies the sources, their git checkout with them but no build tree, into a
+// new folder; whether it could.
+bool copySources(const std::string& to);
+
+// What configures a tree of a test's own from sources, with the generator and
+// the compiler of the build that runs the tests, and the options given.
+std::vector<std::string> configureCommand(const std::string& sources, const std::string& tree,
+                                          const std::vector<std::string>& options = {});
+
 // Whether a program of this name is on PATH.
 bool onPath(const std::string& program);
 
