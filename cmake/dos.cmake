@@ -5,6 +5,7 @@
 # headers that -m16 compiles with. Built whenever that compiler takes the
 # flags below; otherwise skipped with the reason, and the rest builds.
 
+set(DOS_PACKAGES g++-i686-linux-gnu dosbox) # what builds it, and what runs it here
 find_program(DOS_CXX i686-linux-gnu-g++)
 
 set(DOS_FLAGS
@@ -26,13 +27,15 @@ set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/quendal_com.ld)
 # linker script does not place is an error, not a silent addition.
 set(DOS_LINK_FLAGS -nostdlib -static -no-pie -Wl,-T,${DOS_LINKER_SCRIPT} -Wl,-u,main
     -Wl,--gc-sections -Wl,--build-id=none -Wl,--orphan-handling=error)
-set(DOS_SOURCES ${QUENDAL_MAIN} ${QUENDAL_SHARED} ${PROJECT_SOURCE_DIR}/src/platform_dos.cpp)
+set(DOS_SOURCE ${PROJECT_SOURCE_DIR}/src/platform_dos.cpp)
+set(DOS_DEPENDS ${DOS_LINKER_SCRIPT})
 set(QUENDAL_COM ${PROJECT_BINARY_DIR}/quendal.com)
 
 # The probe compiles and links a stub with the very flags of the real build.
 set(dos_why "")
 if(NOT DOS_CXX)
-    set(dos_why "no i686 cross compiler: apt-get install g++-i686-linux-gnu")
+    list(GET DOS_PACKAGES 0 compiler)
+    set(dos_why "no i686 cross compiler: apt-get install ${compiler}")
 else()
     set(probe ${PROJECT_BINARY_DIR}/dos_probe.cpp)
     file(WRITE ${probe} "#include <cstdint>\n#include <string_view>\n"
@@ -48,13 +51,8 @@ else()
 endif()
 
 if(dos_why STREQUAL "")
-    add_custom_command(
-        OUTPUT ${QUENDAL_COM}
-        COMMAND ${DOS_CXX} ${DOS_FLAGS} ${DOS_LINK_FLAGS} ${DOS_SOURCES} -o ${QUENDAL_COM}
-        DEPENDS ${DOS_SOURCES} ${DOS_LINKER_SCRIPT} ${QUENDAL_HEADERS}
-        COMMENT "Building quendal.com for MS-DOS"
-        VERBATIM)
-    add_custom_target(quendal_com ALL DEPENDS ${QUENDAL_COM})
+    quendal_platform_program(quendal_com DOS ${QUENDAL_COM} ALL
+                             SOURCES ${QUENDAL_MAIN} ${QUENDAL_SHARED})
 else()
     message(STATUS "quendal.com is not built: ${dos_why}")
     set(QUENDAL_COM "")

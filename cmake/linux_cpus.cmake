@@ -11,8 +11,9 @@ file(GLOB toolchains RELATIVE ${PROJECT_SOURCE_DIR}/cmake/toolchains
 list(TRANSFORM toolchains REPLACE "^linux-(.*)\\.cmake$" "\\1" OUTPUT_VARIABLE known_cpus)
 list(JOIN known_cpus " " known_cpus_text)
 
-set(QUENDAL_LINUX_CPUS ${known_cpus_text}
-    CACHE STRING "The CPUs besides this one to build quendal for, where their compilers are")
+if(NOT DEFINED QUENDAL_LINUX_CPUS)
+    set(QUENDAL_LINUX_CPUS ${known_cpus_text})
+endif()
 # Blanks or semicolons between the names: "arm64 s390x" as a shell gives it.
 string(REPLACE " " ";" QUENDAL_LINUX_CPU_LIST "${QUENDAL_LINUX_CPUS}")
 list(REMOVE_ITEM QUENDAL_LINUX_CPU_LIST "")
@@ -24,12 +25,16 @@ foreach(cpu IN LISTS QUENDAL_LINUX_CPU_LIST)
     endif()
 endforeach()
 
-# The compiler and the emulator that a toolchain file names; read in a
+# What a toolchain file tells of its CPU, as PREFIX_COMPILER, _EMULATOR,
+# _RPM_ARCHITECTURE, _PACKAGES and _HARDENING_DIFFERS in the caller; read in a
 # function, so that nothing else of it reaches this build.
-function(read_toolchain file compiler_var emulator_var)
+function(read_toolchain file prefix)
     include("${file}")
-    set(${compiler_var} ${CMAKE_CXX_COMPILER} PARENT_SCOPE)
-    set(${emulator_var} ${CMAKE_CROSSCOMPILING_EMULATOR} PARENT_SCOPE)
+    set(${prefix}_COMPILER ${CMAKE_CXX_COMPILER} PARENT_SCOPE)
+    set(${prefix}_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR} PARENT_SCOPE)
+    set(${prefix}_RPM_ARCHITECTURE ${QUENDAL_RPM_ARCHITECTURE} PARENT_SCOPE)
+    set(${prefix}_PACKAGES ${QUENDAL_PACKAGES} PARENT_SCOPE)
+    set(${prefix}_HARDENING_DIFFERS "${QUENDAL_HARDENING_DIFFERS}" PARENT_SCOPE)
 endfunction()
 
 # What a cross build is made of: it is built again when any of them changes,
@@ -39,15 +44,16 @@ file(GLOB_RECURSE cross_build_inputs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src
      ${PROJECT_SOURCE_DIR}/cmake/* ${PROJECT_SOURCE_DIR}/doc/*)
 list(APPEND cross_build_inputs ${PROJECT_SOURCE_DIR}/CMakeLists.txt ${PROJECT_SOURCE_DIR}/LICENSE)
 
-set(QUENDAL_FOREIGN_BUILDS "") # cpu|program|emulator..., for the tests
-set(built_cpus "")
+# For the tests: the CPUs built, and of each, QUENDAL_CROSS_cpu_PROGRAM and
+# the facts of its toolchain file as QUENDAL_CROSS_cpu_EMULATOR, ...
+set(QUENDAL_CROSS_CPUS "")
 foreach(cpu IN LISTS QUENDAL_LINUX_CPU_LIST)
     set(toolchain ${PROJECT_SOURCE_DIR}/cmake/toolchains/linux-${cpu}.cmake)
-    read_toolchain(${toolchain} compiler emulator)
-    find_program(QUENDAL_CXX_${cpu} ${compiler})
+    read_toolchain(${toolchain} QUENDAL_CROSS_${cpu})
+    find_program(QUENDAL_CXX_${cpu} ${QUENDAL_CROSS_${cpu}_COMPILER})
     if(NOT QUENDAL_CXX_${cpu})
-        string(REGEX REPLACE "-g\\+\\+$" "" triple ${compiler})
-        message(STATUS "quendal for ${cpu} is not built: apt-get install g++-${triple}")
+        list(JOIN QUENDAL_CROSS_${cpu}_PACKAGES " " packages)
+        message(STATUS "quendal for ${cpu} is not built: apt-get install ${packages}")
         continue()
     endif()
     set(tree ${PROJECT_BINARY_DIR}/linux-${cpu})
@@ -61,15 +67,14 @@ foreach(cpu IN LISTS QUENDAL_LINUX_CPU_LIST)
     ExternalProject_Add_Step(quendal_${cpu} package
         COMMAND ${CMAKE_CPACK_COMMAND} --config ${tree}/CPackConfig.cmake -B ${tree}
         DEPENDEES build DEPENDERS install)
-    string(REPLACE ";" "|" emulator "${emulator}")
-    list(APPEND QUENDAL_FOREIGN_BUILDS "${cpu}|${tree}/quendal|${emulator}")
-    list(APPEND built_cpus ${cpu})
+    set(QUENDAL_CROSS_${cpu}_PROGRAM ${tree}/quendal)
+    list(APPEND QUENDAL_CROSS_CPUS ${cpu})
 endforeach()
 
 # A CPU no longer built leaves nothing behind: no tree and no package that
 # an older source made.
 foreach(cpu IN LISTS known_cpus)
-    if(NOT cpu IN_LIST built_cpus)
+    if(NOT cpu IN_LIST QUENDAL_CROSS_CPUS)
         file(REMOVE_RECURSE ${PROJECT_BINARY_DIR}/linux-${cpu}
              ${PROJECT_BINARY_DIR}/quendal_${cpu}-prefix)
     endif()

@@ -14,8 +14,6 @@
 # a zip is made only where every program it holds was built.
 # CPack dates every member by SOURCE_DATE_EPOCH, which that file sets.
 
-set(QUENDAL_MAINTAINER "Quendal developers <quendal@users.noreply.example.org>"
-    CACHE STRING "Who maintains the packages: the Maintainer of the .deb and the FreeDOS record")
 # CPack's files drop a backslash and split at a quote or a semicolon, and
 # rpmbuild expands a %.
 if(QUENDAL_MAINTAINER MATCHES "[\";%\n]" OR QUENDAL_MAINTAINER MATCHES "[\\]")

@@ -4,14 +4,15 @@
 
 #include "linux_builds.h"
 #include "process.h"
+#include "tools.h"
 
 #include <gtest/gtest.h>
-#include <map>
+#include <sstream>
 #include <string>
 
 namespace {
 
-const std::string quendal = QUENDAL_PATH;
+const std::string quendal = quendalUnderTest();
 
 TEST(QuendalBinary, NeedsTheCLibraryAlone)
 {
@@ -45,7 +46,8 @@ protected:
 // and -fcf-protection, which x86 alone has here, marks a program for IBT and
 // shadow stacks only where every object linked into it is marked, and
 // Debian 12's own start-up files, crt1.o and crti.o, are not. The mark is
-// not forced.
+// not forced. A CPU whose answers differ says so in its toolchain file, as
+// QUENDAL_HARDENING_DIFFERS.
 const std::string hardenedEverywhere =
     " Position Independent Executable: yes\n"
     " Stack protected: yes\n"
@@ -55,24 +57,30 @@ const std::string hardenedEverywhere =
     " Stack clash protection: unknown, no -fstack-clash-protection instructions found\n"
     " Control flow integrity: no, not found!\n";
 
-const std::map<std::string, std::string> hardeningOf = {
-    {"native", hardenedEverywhere},  {"arm64", hardenedEverywhere},
-    {"armel", hardenedEverywhere},   {"armhf", hardenedEverywhere},
-    {"i386", hardenedEverywhere},    {"mips64el", hardenedEverywhere},
-    {"mipsel", hardenedEverywhere},  {"ppc64el", hardenedEverywhere},
-    {"riscv64", hardenedEverywhere}, {"s390x", hardenedEverywhere},
-};
+// What hardening-check says of a build: the lines above, each replaced by
+// the line of the same name that its toolchain file gives.
+std::string hardeningOf(const LinuxBuild& build)
+{
+    std::string answers = hardenedEverywhere;
+    std::istringstream differs(build.hardeningDiffers);
+    for (std::string line; std::getline(differs, line);) {
+        const std::size_t name = answers.find(" " + line.substr(0, line.find(':') + 1));
+        if (name != std::string::npos)
+            answers.replace(name, answers.find('\n', name) - name, " " + line);
+        else
+            ADD_FAILURE() << "hardening-check has no line for " << line;
+    }
+    return answers;
+}
 
 TEST_P(LinuxBinary, IsHardenedAsDebianBuildsIt)
 {
-    if (!onPath("hardening-check"))
-        GTEST_SKIP() << "hardening-check is missing: apt-get install devscripts";
-    const auto expected = hardeningOf.find(GetParam().cpu);
-    ASSERT_NE(expected, hardeningOf.end()) << "no hardening answers for " << GetParam().cpu;
+    SKIP_WITHOUT("hardening-check");
+    const std::string expected = hardeningOf(GetParam());
     const Outcome check = run({"hardening-check", program()});
-    EXPECT_EQ(check.out, program() + ":\n" + expected->second);
+    EXPECT_EQ(check.out, program() + ":\n" + expected);
     // It fails a program for any line that is not yes.
-    EXPECT_EQ(check.status, expected->second.find(": no") == std::string::npos ? 0 : 1);
+    EXPECT_EQ(check.status, expected.find(": no") == std::string::npos ? 0 : 1);
 }
 
 TEST_P(LinuxBinary, CarriesNoSymbolsOrToolchainComment)

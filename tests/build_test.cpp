@@ -4,7 +4,9 @@
 // folder outside git.
 
 #include "documents.h"
+#include "linux_builds.h"
 #include "process.h"
+#include "scratch.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -28,95 +30,33 @@ bool contains(const std::string& text, const std::string& part)
 
 class Build : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        // One flat folder, also for a test of a table, whose name has a "/".
-        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        folder =
-            fs::temp_directory_path() / ("quendal-build-" + std::to_string(getpid()) + "-" + name);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    // A shell command run in the sources, as the README's commands are.
-    static Outcome inSources(const std::string& command)
-    {
-        return run({"sh", "-c", "cd \"$0\" && " + command, SOURCE_DIR});
-    }
-
-    // A README command that configures a tree, "build" unless named, made to
-    // configure a tree of the test's own instead.
-    std::string inOwnTree(std::string command, const std::string& readmeTree = "build") const
-    {
-        const std::string option = " -B " + readmeTree + " ";
-        const std::size_t at = command.find(option);
-        EXPECT_NE(at, std::string::npos) << command;
-        if (at != std::string::npos)
-            command.replace(at, option.size(), " -B '" + (folder / "tree").string() + "' ");
-        return command;
-    }
-
-    // The targets that a configured tree can build, a line each, as Make
-    // ("... name") or Ninja ("name: phony") lists them.
-    static std::vector<std::string> targetsOf(const fs::path& tree)
-    {
-        std::vector<std::string> targets;
-        const std::regex target("(\\.\\.\\. )?([^: ]+)(: .*)?");
-        for (const std::string& line :
-             linesOf(run({CMAKE_COMMAND, "--build", tree.string(), "--target", "help"}).out)) {
-            std::smatch parts;
-            if (std::regex_match(line, parts, target))
-                targets.push_back(parts[2]);
-        }
-        return targets;
-    }
-
-    static bool hasTarget(const fs::path& tree, const std::string& name)
-    {
-        const std::vector<std::string> targets = targetsOf(tree);
-        return std::find(targets.begin(), targets.end(), name) != targets.end();
-    }
-
-    // The quendal_CPU targets of a configured tree, by their CPUs, in order.
-    static std::vector<std::string> crossBuildsOf(const fs::path& tree)
-    {
-        std::vector<std::string> cpus;
-        for (const std::string& target : targetsOf(tree))
-            if (target.starts_with("quendal_") && target != "quendal_core" &&
-                target != "quendal_com" && target != "quendal_exe")
-                cpus.push_back(target.substr(8));
-        std::sort(cpus.begin(), cpus.end());
-        return cpus;
-    }
-
-    fs::path folder;
+    ScratchFolder scratch;
+    const fs::path folder = scratch.path();
 };
 
-TEST_F(Build, TakesTheCpuListAsTheReadmeWritesIt)
+// The CPUs that have a toolchain file, by name, in order.
+std::vector<std::string> knownCpus()
 {
-    const std::string line =
-        documentedLine(SOURCE_DIR "/README.md", "cmake -S . -B build -DQUENDAL_LINUX_CPUS=\"");
-    ASSERT_NE(line, "") << "the README shows no list of CPUs";
-    const Outcome configured = inSources(inOwnTree(line));
-    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
-    std::smatch asked;
-    ASSERT_TRUE(std::regex_search(line, asked, std::regex("QUENDAL_LINUX_CPUS=\"([^\"]*)\"")));
-    std::istringstream words(asked[1].str());
-    std::vector<std::string> cpus{std::istream_iterator<std::string>(words), {}};
-    std::sort(cpus.begin(), cpus.end());
-    EXPECT_EQ(crossBuildsOf(folder / "tree"), cpus);
+    std::istringstream words(KNOWN_LINUX_CPUS);
+    return {std::istream_iterator<std::string>(words), {}};
 }
+
+// A cross build of this tree, the first unless named; skips the test where
+// there is none.
+#define CROSS_BUILD(variable, which)                                                               \
+    if (linuxBuilds.size() <= (which))                                                             \
+        GTEST_SKIP() << "fewer cross builds than the test needs: install their compilers";         \
+    const std::string variable = linuxBuilds[which].cpu
 
 TEST_F(Build, NamesEachCpuOnceHoweverTheListIsWritten)
 {
+    const std::vector<std::string> known = knownCpus();
+    ASSERT_GE(known.size(), 2U);
+    const std::string& a = known[0];
+    const std::string& b = known[1]; // after a in order
     const std::pair<std::string, std::vector<std::string>> lists[] = {
-        {"arm64 arm64", {"arm64"}},
-        {"arm64  s390x", {"arm64", "s390x"}},
-        {" arm64", {"arm64"}},
-        {"arm64;", {"arm64"}},
-        {"s390x;arm64 s390x", {"arm64", "s390x"}},
+        {a + " " + a, {a}}, {a + "  " + b, {a, b}},          {" " + a, {a}},
+        {a + ";", {a}},     {b + ";" + a + " " + b, {a, b}},
     };
     for (const auto& [list, cpus] : lists) {
         const fs::path tree = folder / "tree";
@@ -136,17 +76,18 @@ TEST_F(Build, LeavesNothingOfACpuNoLongerAskedFor)
                                     {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS=" + cpus}))
             .status;
     };
-    ASSERT_EQ(configure("arm64 s390x"), 0);
-    if (!hasTarget(tree, "quendal_s390x"))
-        GTEST_SKIP() << "no s390x cross compiler: apt-get install g++-s390x-linux-gnu";
+    CROSS_BUILD(kept, 1);
+    CROSS_BUILD(dropped, 2);
+    ASSERT_EQ(configure(kept + " " + dropped), 0);
     const Outcome built =
-        run({CMAKE_COMMAND, "--build", tree.string(), "--target", "quendal_s390x"});
+        run({CMAKE_COMMAND, "--build", tree.string(), "--target", "quendal_" + dropped});
     ASSERT_EQ(built.status, 0) << built.out << built.err;
-    ASSERT_TRUE(fs::exists(tree / "linux-s390x" / ("quendal_" + version + "_s390x.deb")));
+    const fs::path droppedTree = tree / ("linux-" + dropped);
+    ASSERT_TRUE(fs::exists(droppedTree / ("quendal_" + version + "_" + dropped + ".deb")));
 
-    ASSERT_EQ(configure("arm64"), 0);
-    EXPECT_FALSE(fs::exists(tree / "linux-s390x")) << "its tree and packages are still there";
-    EXPECT_FALSE(fs::exists(tree / "quendal_s390x-prefix"));
+    ASSERT_EQ(configure(kept), 0);
+    EXPECT_FALSE(fs::exists(droppedTree)) << "its tree and packages are still there";
+    EXPECT_FALSE(fs::exists(tree / ("quendal_" + dropped + "-prefix")));
 }
 
 TEST_F(Build, NamesACpuItDoesNotKnow)
@@ -200,37 +141,6 @@ TEST_F(Build, TurnsTheTestsOnOnceGoogleTestIsThere)
     ASSERT_EQ(with.status, 0) << with.err;
     EXPECT_FALSE(contains(with.out, "The tests are off")) << with.out;
     EXPECT_TRUE(fs::exists(tree / "tests" / "CTestTestfile.cmake"));
-}
-
-TEST_F(Build, SaysWhyACrossBuildHasNoTests)
-{
-    const std::string line = documentedLine(SOURCE_DIR "/README.md",
-                                            "cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=");
-    ASSERT_NE(line, "") << "the README shows no cross build";
-    const Outcome configured = inSources(inOwnTree(line, "build-arm64"));
-    if (configured.status != 0 && contains(configured.err, "aarch64-linux-gnu-g++"))
-        GTEST_SKIP() << "no arm64 cross compiler: apt-get install g++-aarch64-linux-gnu";
-    ASSERT_EQ(configured.status, 0) << configured.err;
-    EXPECT_TRUE(contains(configured.out, "The tests are off in a cross build")) << configured.out;
-    EXPECT_FALSE(contains(configured.out, "GoogleTest is missing")) << configured.out;
-}
-
-TEST_F(Build, ReadmesFakeTimeLinesTellThatDate)
-{
-    // Run where the README's build is "build".
-    fs::create_directory_symlink(BINARY_DIR, folder / "build");
-    const std::string report = "Quendal - today's day of the week\r\nToday is Sat  12/21/2024\r\n"
-                               " Day number  6\r\n";
-    for (const std::string start : {"faketime '2024-12-21 12:00:00' build/quendal",
-                                    "faketime '2024-12-21 12:00:00' qemu-aarch64 "}) {
-        const std::string line = documentedLine(SOURCE_DIR "/README.md", start);
-        ASSERT_NE(line, "") << "the README shows no " << start;
-        if (contains(line, "linux-arm64") && !fs::exists(folder / "build/linux-arm64/quendal"))
-            GTEST_SKIP() << "quendal for arm64 was not built";
-        const Outcome outcome = run({"sh", "-c", "cd \"$0\" && " + line, folder.string()});
-        EXPECT_EQ(outcome.out, report) << line;
-        EXPECT_EQ(outcome.status, 6) << line;
-    }
 }
 
 TEST_F(Build, DatesTheReleaseFromTheEnvironmentThenGitThenTheChangelog)
@@ -364,18 +274,17 @@ TEST_F(Build, TakesAMaintainerThePackagesCarryAsGivenOrRefusesIt)
     // What it takes reaches every package as it is, this CPU's and another's.
     const std::string maintainer = "Zo\u00eb O'Brien-$HOME `x` (Z) <zoe@example.org>";
     const fs::path tree = folder / "tree";
+    CROSS_BUILD(cpu, 1);
     ASSERT_EQ(run(configureCommand(SOURCE_DIR, tree.string(),
-                                   {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS=arm64",
+                                   {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS=" + cpu,
                                     "-DQUENDAL_MAINTAINER=" + maintainer}))
                   .status,
               0);
-    if (!hasTarget(tree, "quendal_arm64"))
-        GTEST_SKIP() << "no arm64 cross compiler: apt-get install g++-aarch64-linux-gnu";
     const Outcome built = run({CMAKE_COMMAND, "--build", tree.string(), "--target", "quendal",
-                               "man_page", "debian_changelog", "quendal_arm64"});
+                               "man_page", "debian_changelog", "quendal_" + cpu});
     ASSERT_EQ(built.status, 0) << built.out << built.err;
     ASSERT_EQ(run({"sh", "-c", "cd \"$0\" && cpack -G 'DEB;RPM'", tree.string()}).status, 0);
-    for (const fs::path& packages : {tree, tree / "linux-arm64"})
+    for (const fs::path& packages : {tree, tree / ("linux-" + cpu)})
         for (const auto& entry : fs::directory_iterator(packages)) {
             const fs::path package = entry.path();
             if (package.extension() == ".deb")
@@ -389,58 +298,9 @@ TEST_F(Build, TakesAMaintainerThePackagesCarryAsGivenOrRefusesIt)
         }
 }
 
-TEST_F(Build, RemovesWhatItInstalledAndNothingElse)
-{
-    // The README's install into a prefix with a blank, beside files of
-    // others, and its removal, as written, in a tree of the test's own.
-    const fs::path tree = folder / "work/build";
-    ASSERT_EQ(run(configureCommand(SOURCE_DIR, tree.string(),
-                                   {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS="}))
-                  .status,
-              0);
-    const Outcome built = run({CMAKE_COMMAND, "--build", tree.string(), "--target", "quendal",
-                               "man_page", "debian_changelog"});
-    ASSERT_EQ(built.status, 0) << built.out << built.err;
-    const fs::path prefix = folder / "my prefix";
-    const std::vector<fs::path> others = {folder / "my", prefix / "bin/other",
-                                          prefix / "share/doc/other/copyright"};
-    for (const fs::path& other : others) {
-        fs::create_directories(other.parent_path());
-        std::ofstream(other) << "not quendal's\n";
-    }
-
-    std::string install =
-        documentedLine(SOURCE_DIR "/README.md", "cmake --install build --prefix /usr/local");
-    ASSERT_NE(install, "") << "the README shows no install";
-    install.replace(install.find("/usr/local"), 10, "'" + prefix.string() + "'");
-    const std::string remove =
-        documentedLine(SOURCE_DIR "/README.md", "cmake --build build --target uninstall");
-    ASSERT_NE(remove, "") << "the README shows no removal";
-    const auto inWork = [&](const std::string& line) {
-        return run({"sh", "-c", "cd \"$0\" && " + line, (folder / "work").string()});
-    };
-    const Outcome installed = inWork(install);
-    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-    const std::vector<fs::path> quendals = {
-        prefix / "bin/quendal", prefix / "share/man/man1/quendal.1.gz",
-        prefix / "share/doc/quendal/copyright", prefix / "share/doc/quendal/changelog.gz"};
-    for (const fs::path& file : quendals)
-        EXPECT_TRUE(fs::exists(file)) << file << " was not installed";
-
-    const Outcome removed = inWork(remove);
-    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
-    for (const fs::path& file : quendals)
-        EXPECT_FALSE(fs::exists(file)) << file << " is still there";
-    EXPECT_FALSE(fs::exists(prefix / "share/doc/quendal")) << "its emptied folder is still there";
-    for (const fs::path& other : others)
-        EXPECT_EQ(readFile(other), "not quendal's\n") << other;
-}
-
 TEST_F(Build, BuildsACrossBuildAgainAfterAChange)
 {
-    if (std::string(FIRST_LINUX_CPU).empty())
-        GTEST_SKIP() << "no cross build: install a cross compiler";
-    const std::string cpu = FIRST_LINUX_CPU;
+    CROSS_BUILD(cpu, 1);
     const fs::path sources = folder / "sources";
     const fs::path tree = sources / "build";
     ASSERT_TRUE(copySources(sources.string()));
@@ -464,17 +324,6 @@ TEST_F(Build, BuildsACrossBuildAgainAfterAChange)
     ASSERT_EQ(second.status, 0) << second.out << second.err;
     EXPECT_NE(readFile(program).find("the weekday of today..."), std::string::npos)
         << "quendal for " << cpu << " was not built again";
-}
-
-TEST(Documents, NameTheProjectsVersion)
-{
-    const std::string man = readFile(SOURCE_DIR "/doc/quendal.1");
-    EXPECT_TRUE(std::regex_search(
-        man, std::regex("\n\\.TH QUENDAL 1 [-0-9]+ \"quendal " +
-                        std::regex_replace(version, std::regex("\\."), "\\.") + "\"")))
-        << "the man page's .TH line";
-    EXPECT_TRUE(readFile(SOURCE_DIR "/doc/changelog").starts_with("quendal (" + version + ") "))
-        << "the changelog's newest entry";
 }
 
 // The members of a .tar.gz as tar lists them: "mode owner/group size date time name".
@@ -678,8 +527,25 @@ TEST_F(Build, BuildsAndPassesItsTestsFromTheSourceTarball)
                                                    std::min<std::size_t>(built.out.size(), 4000))
                                << built.err;
     EXPECT_TRUE(contains(built.out, "100% tests passed")) << built.out;
-    EXPECT_TRUE(readFile(tree / "quendal") == readFile(QUENDAL_PATH))
+    EXPECT_TRUE(readFile(tree / "quendal") == readFile(BUILT_QUENDAL))
         << "quendal from the tarball differs from quendal from git";
+}
+
+TEST(LinuxBuilds, CoverEveryCpuThatHasAToolchainFile)
+{
+    // A build tree configured for fewer CPUs, or without their compilers,
+    // tests less, and says so.
+    const std::vector<std::string> asked = linuxCpusAskedFor();
+    for (const auto& entry : fs::directory_iterator(SOURCE_DIR "/cmake/toolchains")) {
+        const std::string cpu =
+            std::regex_replace(entry.path().stem().string(), std::regex("^linux-"), "");
+        if (std::find(asked.begin(), asked.end(), cpu) == asked.end())
+            GTEST_SKIP() << "quendal for " << cpu << " was not asked for (QUENDAL_LINUX_CPUS)";
+        const bool built = std::any_of(std::begin(linuxBuilds), std::end(linuxBuilds),
+                                       [&](const LinuxBuild& build) { return build.cpu == cpu; });
+        if (!built)
+            GTEST_SKIP() << "quendal for " << cpu << " was not built: install its cross compiler";
+    }
 }
 
 } // namespace

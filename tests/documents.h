@@ -3,6 +3,8 @@
 // so that what the tests run is what a reader copies.
 #pragma once
 
+#include "build_facts.h"
+
 #include <gtest/gtest.h>
 #include <string>
 

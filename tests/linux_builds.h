@@ -1,23 +1,32 @@
 // SPDX-License-Identifier: MIT
 // The Linux builds of quendal: this CPU's first, then each cross build's,
-// with the emulator that runs it here.
+// with the emulator that runs it here and the facts of its CPU. The
+// environment's QUENDAL, where set, names the program to test instead of
+// this CPU's build: an installed quendal, say.
 #pragma once
+
+#include "build_facts.h"
+#include "process.h"
 
 #include <gtest/gtest.h>
 #include <iterator>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 struct LinuxBuild {
     std::string cpu;                  // "native", or Debian's name: arm64, armhf, ...
+    std::string rpmArchitecture;      // RPM's name for it: aarch64, armv7hl, ...
     std::vector<std::string> command; // what runs it: [emulator words...] program
+    std::vector<std::string> sweep;   // what runs its sweep of the calculation
+    std::string hardeningDiffers;     // the lines of hardening-check that differ on it
 };
 
-const LinuxBuild linuxBuilds[] = {
-#include "linux_builds.inc"
-};
+inline const std::vector<LinuxBuild> linuxBuilds = [] {
+    std::vector<LinuxBuild> builds = {LINUX_BUILDS};
+    builds.front().command = {quendalUnderTest()};
+    return builds;
+}();
 
 // How gtest shows a build: by its CPU.
 inline void PrintTo(const LinuxBuild& build, std::ostream* out)
@@ -29,18 +38,6 @@ inline void PrintTo(const LinuxBuild& build, std::ostream* out)
 inline std::string nameOfLinuxBuild(const testing::TestParamInfo<LinuxBuild>& info)
 {
     return info.param.cpu;
-}
-
-// RPM's name for another CPU that Debian calls cpu.
-inline std::string rpmArchitectureOf(const std::string& cpu)
-{
-    static const std::map<std::string, std::string> names = {
-        {"arm64", "aarch64"},   {"armel", "armv5tel"},    {"armhf", "armv7hl"},
-        {"i386", "i686"},       {"mips64el", "mips64el"}, {"mipsel", "mipsel"},
-        {"ppc64el", "ppc64le"}, {"riscv64", "riscv64"},   {"s390x", "s390x"},
-    };
-    const auto name = names.find(cpu);
-    return name == names.end() ? "unknown CPU " + cpu : name->second;
 }
 
 // The other CPUs that the build was asked to make quendal for.

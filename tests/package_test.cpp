@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The release packages, made by CPack as the package target makes them, then
 // opened as a user, a distribution or a FreeDOS package manager would open
-// them; and made twice, from two trees at two paths, to the same bytes.
+// them, and their programs run. reproducible_test.cpp makes them twice.
 
+#include "documents.h"
+#include "dosbox.h"
 #include "linux_builds.h"
 #include "packages.h"
 #include "process.h"
+#include "scratch.h"
+#include "tools.h"
+#include "wine.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <future>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
@@ -46,24 +50,16 @@ std::string fieldOf(const fs::path& deb, const std::string& name)
     return run({"dpkg-deb", "-f", deb.string(), name}).out;
 }
 
-// The Depends that cmake/libc_depends.cmake gives a program, with its line end.
-std::string libcDependsOf(const std::string& program)
-{
-    return run({CMAKE_COMMAND, "-DPROGRAM=" + program, "-P",
-                SOURCE_DIR "/cmake/libc_depends.cmake"})
-        .err;
-}
-
 class Package : public testing::Test {
 protected:
-    void SetUp() override
+    // What lintian says of a .deb, as Debian's archive asks; with a
+    // temporary folder of the test's own, which lintian leaves files in.
+    Outcome lintianOn(const fs::path& deb) const
     {
-        folder = fs::temp_directory_path() /
-                 ("quendal-package-" + std::to_string(getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
+        fs::create_directories(folder / "lintian");
+        return run({"env", "TMPDIR=" + (folder / "lintian").string(), "lintian", "--pedantic",
+                    "--display-info", deb.string()});
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     // The unpacked zip whose name ends in suffix.
     fs::path unpacked(const std::string& suffix)
@@ -78,20 +74,18 @@ protected:
     void requireDosAndWindowsPrograms()
     {
         if (std::string(QUENDAL_COM_PATH).empty())
-            GTEST_SKIP() << "quendal.com was not built: apt-get install g++-i686-linux-gnu";
+            GTEST_SKIP() << "quendal.com was not built: apt-get install " DOS_PACKAGES;
         if (std::string(QUENDAL_EXE_PATH).empty())
-            GTEST_SKIP() << "quendal.exe was not built: apt-get install g++-mingw-w64-x86-64";
+            GTEST_SKIP() << "quendal.exe was not built: apt-get install " WINDOWS_PACKAGES;
     }
 
-    fs::path folder;
+    ScratchFolder scratch;
+    const fs::path folder = scratch.path();
 };
 
 TEST_F(Package, DebianPackageInstallsTheTestedQuendal)
 {
-    if (!onPath("dpkg-deb") || !onPath("dpkg-shlibdeps"))
-        GTEST_SKIP() << "dpkg's tools are missing: apt-get install dpkg-dev";
-    if (!onPath("faketime"))
-        GTEST_SKIP() << "faketime is missing: apt-get install faketime";
+    SKIP_WITHOUT("dpkg-deb", "dpkg-shlibdeps", "faketime");
     const fs::path deb = makePackage("DEB", folder, ".deb");
     ASSERT_FALSE(deb.empty());
 
@@ -107,7 +101,7 @@ TEST_F(Package, DebianPackageInstallsTheTestedQuendal)
     EXPECT_EQ(filesBelow(root / "usr/share"),
               (std::vector<std::string>{"doc/quendal/changelog.gz", "doc/quendal/copyright",
                                         "lintian/overrides/quendal", "man/man1/quendal.1.gz"}));
-    EXPECT_EQ(readFile(root / "usr/bin/quendal"), readFile(QUENDAL_PATH))
+    EXPECT_EQ(readFile(root / "usr/bin/quendal"), readFile(BUILT_QUENDAL))
         << "the package must ship the binary that was tested";
 
     const std::string day = "@2024-12-21 12:00:00";
@@ -118,11 +112,10 @@ TEST_F(Package, DebianPackageInstallsTheTestedQuendal)
 
 TEST_F(Package, LintianHasNothingToSayOfTheDebianPackage)
 {
-    if (!onPath("lintian"))
-        GTEST_SKIP() << "lintian is missing: apt-get install lintian";
+    SKIP_WITHOUT("lintian");
     const fs::path deb = makePackage("DEB", folder, ".deb");
     ASSERT_FALSE(deb.empty());
-    const Outcome lintian = run({"lintian", "--pedantic", "--display-info", deb.string()});
+    const Outcome lintian = lintianOn(deb);
     EXPECT_EQ(lintian.out, "");
     EXPECT_EQ(lintian.status, 0) << lintian.err;
 }
@@ -176,16 +169,11 @@ TEST_F(Package, DebianPackageDependsOnTheCLibraryAsItsSymbolsSay)
 {
     // The rule that the other CPUs' packages take their Depends by, against
     // dpkg-shlibdeps itself on this CPU's.
-    if (!onPath("dpkg-shlibdeps"))
-        GTEST_SKIP() << "dpkg's tools are missing: apt-get install dpkg-dev";
+    SKIP_WITHOUT("dpkg-shlibdeps");
     const fs::path deb = makePackage("DEB", folder, ".deb");
     ASSERT_FALSE(deb.empty());
     const std::string depends = fieldOf(deb, "Depends");
-    EXPECT_EQ(libcDependsOf(QUENDAL_PATH), depends);
-    EXPECT_NE(
-        readFile(SOURCE_DIR "/README.md").find("`" + depends.substr(0, depends.size() - 1) + "`"),
-        std::string::npos)
-        << "the README names the systems it runs on by another Depends than " << depends;
+    EXPECT_EQ(libcDependsOf(BUILT_QUENDAL), depends);
 }
 
 // A field of an RPM package's header, as rpm's query format names it.
@@ -207,8 +195,7 @@ std::vector<std::string> sortedLines(const std::string& text)
 // and what rpmlint says; the files unpacked in root.
 void expectRpmOf(const fs::path& rpm, const std::string& program, const fs::path& root)
 {
-    if (!onPath("rpm") || !onPath("rpm2cpio") || !onPath("rpmlint"))
-        GTEST_SKIP() << "rpm's tools are missing: apt-get install rpm rpmlint";
+    SKIP_WITHOUT("rpm", "rpm2cpio", "rpmlint", "cpio");
     ASSERT_TRUE(fs::exists(rpm)) << rpm;
     const std::pair<std::string, std::string> fields[] = {
         {"NAME", "quendal"},
@@ -278,16 +265,13 @@ void expectRpmOf(const fs::path& rpm, const std::string& program, const fs::path
 
 TEST_F(Package, RpmPackageHoldsTheTestedQuendalAndInstallsAndRemovesCleanly)
 {
-    if (!onPath("rpm"))
-        GTEST_SKIP() << "rpm is missing: apt-get install rpm rpmlint";
-    if (!onPath("faketime"))
-        GTEST_SKIP() << "faketime is missing: apt-get install faketime";
+    SKIP_WITHOUT("rpm", "faketime");
     const fs::path rpm = makePackage("RPM", folder, ".rpm");
     ASSERT_FALSE(rpm.empty());
     std::string arch = run({"rpm", "--eval", "%{_target_cpu}"}).out;
     arch.pop_back();
     EXPECT_EQ(rpm.filename(), "quendal-" + version + "-1." + arch + ".rpm");
-    expectRpmOf(rpm, QUENDAL_PATH, folder / "unpacked");
+    expectRpmOf(rpm, BUILT_QUENDAL, folder / "unpacked");
 
     // Installed into a scratch root as rpm installs it, run, and removed.
     const fs::path root = folder / "root";
@@ -307,6 +291,44 @@ TEST_F(Package, RpmPackageHoldsTheTestedQuendalAndInstallsAndRemovesCleanly)
         if (!file.starts_with(database))
             left.push_back(file);
     EXPECT_EQ(left, std::vector<std::string>{}) << "left behind by rpm -e";
+}
+
+// The zips' programs run from the folders that they are unpacked into, in
+// DOSBox and under Wine, as their README.TXT tells.
+class ZipInDosBox : public DosBox {};
+
+TEST_F(ZipInDosBox, ReadmesBatchTakesTheBranchOfTheDayInTheDosFolder)
+{
+    if (std::string(QUENDAL_EXE_PATH).empty())
+        GTEST_SKIP() << "quendal.exe was not built: apt-get install " WINDOWS_PACKAGES;
+    const fs::path zip = makePackage("ZIP", folder / "packages", "-dos-windows.zip");
+    ASSERT_TRUE(unpackZip(zip, folder / "zip"));
+    mounted = folder / "zip" / "DOS";
+    expectBranchesOf(documentedBatch((folder / "zip" / "README.TXT").string()));
+}
+
+TEST_F(ZipInDosBox, FreeDosPackageRunsFromItsTree)
+{
+    const fs::path zip = makePackage("ZIP", folder / "packages", "quendal.zip");
+    ASSERT_TRUE(unpackZip(zip, folder / "freedos"));
+    mounted = folder / "freedos";
+    const std::string fakeTime = "@2024-12-21 12:00:00";
+    runBatch(fakeTime, batch({"@ECHO OFF", "BIN\\QUENDAL.COM > OUT.TXT"}));
+    EXPECT_EQ(onDrive("OUT.TXT"), runQuendal(fakeTime).out);
+}
+
+class ZipUnderWine : public Wine {};
+
+TEST_F(ZipUnderWine, ReadmesBatchTakesTheBranchOfTheDayInTheWindowsFolder)
+{
+    // QUENDAL must find QUENDAL.EXE there, not the .COM that 64-bit Windows
+    // cannot run.
+    if (std::string(QUENDAL_COM_PATH).empty())
+        GTEST_SKIP() << "quendal.com was not built: apt-get install " DOS_PACKAGES;
+    const fs::path zip = makePackage("ZIP", folder / "packages", "-dos-windows.zip");
+    ASSERT_TRUE(unpackZip(zip, folder / "zip"));
+    expectBranchesOf(documentedBatch((folder / "zip" / "README.TXT").string()),
+                     folder / "zip" / "WINDOWS");
 }
 
 // The packages of the other CPUs, made by their own builds.
@@ -332,8 +354,7 @@ protected:
 
 TEST_P(ForeignPackage, HoldsWhatThisCpusHoldsAndRunsThere)
 {
-    if (!onPath("faketime"))
-        GTEST_SKIP() << "faketime is missing: apt-get install faketime";
+    SKIP_WITHOUT("faketime");
     ASSERT_TRUE(fs::exists(deb())) << deb();
     const auto field = [&](const std::string& name) { return fieldOf(deb(), name); };
     EXPECT_EQ(field("Architecture"), GetParam().cpu + "\n");
@@ -357,21 +378,19 @@ TEST_P(ForeignPackage, HoldsWhatThisCpusHoldsAndRunsThere)
 
 TEST_P(ForeignPackage, HasAnRpmThatRunsThere)
 {
-    if (!onPath("faketime"))
-        GTEST_SKIP() << "faketime is missing: apt-get install faketime";
-    const fs::path rpm = deb().parent_path() / ("quendal-" + version + "-1." +
-                                                rpmArchitectureOf(GetParam().cpu) + ".rpm");
+    SKIP_WITHOUT("faketime");
+    const fs::path rpm =
+        deb().parent_path() / ("quendal-" + version + "-1." + GetParam().rpmArchitecture + ".rpm");
     expectRpmOf(rpm, GetParam().command.back(), folder / "root");
-    EXPECT_EQ(rpmField(rpm, "ARCH"), rpmArchitectureOf(GetParam().cpu));
+    EXPECT_EQ(rpmField(rpm, "ARCH"), GetParam().rpmArchitecture);
 
     expectToRunThere(folder / "root/usr/bin/quendal");
 }
 
 TEST_P(ForeignPackage, IsLintianClean)
 {
-    if (!onPath("lintian"))
-        GTEST_SKIP() << "lintian is missing: apt-get install lintian";
-    const Outcome lintian = run({"lintian", "--pedantic", "--display-info", deb().string()});
+    SKIP_WITHOUT("lintian");
+    const Outcome lintian = lintianOn(deb());
     EXPECT_EQ(lintian.out, "");
     EXPECT_EQ(lintian.status, 0) << lintian.err;
 }
@@ -380,71 +399,5 @@ INSTANTIATE_TEST_SUITE_P(On, ForeignPackage,
                          testing::ValuesIn(std::begin(linuxBuilds) + 1, std::end(linuxBuilds)),
                          nameOfLinuxBuild);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ForeignPackage);
-
-TEST(LinuxBuilds, CoverEveryCpuThatHasAToolchainFile)
-{
-    // A build tree configured for fewer CPUs, or without their compilers,
-    // tests less, and says so.
-    const std::vector<std::string> asked = linuxCpusAskedFor();
-    for (const auto& entry : fs::directory_iterator(SOURCE_DIR "/cmake/toolchains")) {
-        const std::string cpu =
-            std::regex_replace(entry.path().stem().string(), std::regex("^linux-"), "");
-        if (std::find(asked.begin(), asked.end(), cpu) == asked.end())
-            GTEST_SKIP() << "quendal for " << cpu << " was not asked for (QUENDAL_LINUX_CPUS)";
-        const bool built = std::any_of(std::begin(linuxBuilds), std::end(linuxBuilds),
-                                       [&](const LinuxBuild& build) { return build.cpu == cpu; });
-        if (!built)
-            GTEST_SKIP() << "quendal for " << cpu << " was not built: install its cross compiler";
-    }
-}
-
-TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
-{
-    // Two copies of the sources at two paths, built side by side, without the
-    // tests: one with every file's time changed, by a clock a day ahead.
-    // Every artifact must be the same.
-    const fs::path folder =
-        fs::temp_directory_path() / ("quendal-twice-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    const std::string copyAndBuild =
-        "set -e; mkdir -p \"$2\"; tar -C \"$1\" --exclude='./build*' -cf - . | tar -C \"$2\" -xf -;"
-        "if [ -n \"$3\" ]; then find \"$2\" -exec touch -h -d \"$3\" {} +; fi;"
-        "cmake -S \"$2\" -B \"$2/build\" -DBUILD_TESTING=OFF >/dev/null;"
-        "cmake --build \"$2/build\" -j \"$(nproc)\" >/dev/null;"
-        "cd \"$2/build\" && cpack >/dev/null";
-    const fs::path one = folder / "one/build";
-    const fs::path two = folder / "a/second/build";
-    auto first = std::async(std::launch::async, [&] {
-        return run({"sh", "-c", copyAndBuild, "sh", SOURCE_DIR, one.parent_path().string(), ""});
-    });
-    // The clock alone a day ahead: files keep their true times, or make
-    // would take every file for stale.
-    const Outcome second =
-        run({"env", "NO_FAKE_STAT=1", "faketime", "-f", "+1d", "sh", "-c", copyAndBuild, "sh",
-             SOURCE_DIR, two.parent_path().string(), "2001-02-03 04:05:06"});
-    const Outcome firstBuilt = first.get();
-    ASSERT_EQ(firstBuilt.status, 0) << firstBuilt.err;
-    ASSERT_EQ(second.status, 0) << second.err;
-
-    std::vector<std::string> artifacts = {"quendal", "quendal.com", "windows/quendal.exe",
-                                          "quendal.1.gz", "quendal-" + version + ".tar.gz"};
-    for (const auto& entry : fs::directory_iterator(one))
-        if (entry.path().extension() == ".deb" || entry.path().extension() == ".rpm" ||
-            entry.path().extension() == ".zip")
-            artifacts.push_back(entry.path().filename().string());
-    EXPECT_EQ(artifacts.size(), 9U) << "a .deb, a .rpm and two zips";
-    for (const std::string& cpu : linuxCpusAskedFor()) {
-        artifacts.push_back("linux-" + cpu + "/quendal");
-        artifacts.push_back("linux-" + cpu + "/quendal_" + version + "_" + cpu + ".deb");
-        artifacts.push_back("linux-" + cpu + "/quendal-" + version + "-1." +
-                            rpmArchitectureOf(cpu) + ".rpm");
-    }
-    for (const std::string& artifact : artifacts) {
-        const std::string bytes = readFile(one / artifact);
-        EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
-        EXPECT_TRUE(bytes == readFile(two / artifact)) << artifact;
-    }
-    fs::remove_all(folder);
-}
 
 } // namespace

@@ -22,6 +22,13 @@ fs::path makePackage(const std::string& generator, const fs::path& folder,
     return {};
 }
 
+std::string libcDependsOf(const std::string& program)
+{
+    return run({CMAKE_COMMAND, "-DPROGRAM=" + program, "-P",
+                SOURCE_DIR "/cmake/libc_depends.cmake"})
+        .err;
+}
+
 bool unpackZip(const fs::path& zip, const fs::path& folder)
 {
     fs::create_directories(folder);

@@ -10,5 +10,8 @@
 std::filesystem::path makePackage(const std::string& generator, const std::filesystem::path& folder,
                                   const std::string& suffix);
 
+// The Depends that cmake/libc_depends.cmake gives a program, with its line end.
+std::string libcDependsOf(const std::string& program);
+
 // Unpacks a zip into folder; whether it could.
 bool unpackZip(const std::filesystem::path& zip, const std::filesystem::path& folder);

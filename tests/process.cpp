@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <regex>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -152,24 +156,70 @@ std::vector<std::string> configureCommand(const std::string& sources, const std:
     return command;
 }
 
+std::vector<std::string> targetsOf(const std::string& tree)
+{
+    // A line each, as Make ("... name") or Ninja ("name: phony") lists them.
+    std::vector<std::string> targets;
+    const std::regex target("(\\.\\.\\. )?([^: ]+)(: .*)?");
+    for (const std::string& line :
+         linesOf(run({CMAKE_COMMAND, "--build", tree, "--target", "help"}).out)) {
+        std::smatch parts;
+        if (std::regex_match(line, parts, target))
+            targets.push_back(parts[2]);
+    }
+    return targets;
+}
+
+bool hasTarget(const std::string& tree, const std::string& target)
+{
+    const std::vector<std::string> targets = targetsOf(tree);
+    return std::find(targets.begin(), targets.end(), target) != targets.end();
+}
+
+std::vector<std::string> crossBuildsOf(const std::string& tree)
+{
+    std::vector<std::string> cpus;
+    for (const std::string& target : targetsOf(tree))
+        if (target.starts_with("quendal_") && target != "quendal_core" && target != "quendal_com" &&
+            target != "quendal_exe")
+            cpus.push_back(target.substr(8));
+    std::sort(cpus.begin(), cpus.end());
+    return cpus;
+}
+
 bool onPath(const std::string& program)
 {
     return run({"sh", "-c", "command -v \"$0\"", program}).status == 0;
 }
 
+std::string quendalUnderTest()
+{
+    const char* installed = std::getenv("QUENDAL");
+    return installed != nullptr && *installed != '\0' ? installed : BUILT_QUENDAL;
+}
+
+std::string offsetTo(long long moment)
+{
+    const long long seconds = moment - static_cast<long long>(std::time(nullptr));
+    return (seconds < 0 ? "" : "+") + std::to_string(seconds) + "s";
+}
+
 std::vector<std::string> underFakeTime(const std::string& fakeTime,
                                        const std::vector<std::string>& command,
-                                       const std::string& zone)
+                                       const std::string& zone, int limitSeconds)
 {
     std::vector<std::string> full = {"env", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
     if (!zone.empty())
         full.push_back("TZ=" + zone);
     full.insert(full.end(), {"faketime", "-f", fakeTime});
+    if (limitSeconds > 0)
+        full.insert(full.end(),
+                    {"timeout", "--foreground", "-s", "KILL", std::to_string(limitSeconds)});
     full.insert(full.end(), command.begin(), command.end());
     return full;
 }
 
 Outcome runQuendal(const std::string& fakeTime, const std::string& zone)
 {
-    return run(underFakeTime(fakeTime, {QUENDAL_PATH}, zone));
+    return run(underFakeTime(fakeTime, {quendalUnderTest()}, zone));
 }

@@ -2,6 +2,8 @@
 // Runs a program as a user's shell would, and keeps what it did.
 #pragma once
 
+#include "build_facts.h"
+
 #include <string>
 #include <vector>
 
@@ -39,17 +41,37 @@ bool copySources(const std::string& to);
 std::vector<std::string> configureCommand(const std::string& sources, const std::string& tree,
                                           const std::vector<std::string>& options = {});
 
+// The targets that a configured tree can build.
+std::vector<std::string> targetsOf(const std::string& tree);
+bool hasTarget(const std::string& tree, const std::string& target);
+
+// The CPUs that a configured tree cross-builds quendal for, in order.
+std::vector<std::string> crossBuildsOf(const std::string& tree);
+
 // Whether a program of this name is on PATH.
 bool onPath(const std::string& program);
+
+// The quendal whose behaviour the tests check: the environment's QUENDAL,
+// an installed one say, where it is set, else this CPU's build.
+std::string quendalUnderTest();
+
+// The offset, as faketime takes it, that brings the clock to a moment given
+// in seconds since 1970.
+std::string offsetTo(long long moment);
 
 // A command run under faketime's own timestamp format: "@YYYY-MM-DD hh:mm:ss"
 // starts the clock at a local time, "+Ns" or "-Ns" moves it, and a plain
 // timestamp stops it there. The real-time clock alone is faked, so that a
 // program that read another would not see the date. With a zone, TZ is set
-// for the command.
+// for the command. With a time limit, the command is killed once it has run
+// that many seconds: inside faketime, which must end by itself to remove its
+// shared memory, and by SIGKILL, as an emulator may not end at SIGTERM.
 std::vector<std::string> underFakeTime(const std::string& fakeTime,
                                        const std::vector<std::string>& command,
-                                       const std::string& zone = "");
+                                       const std::string& zone = "", int limitSeconds = 0);
+
+// The exit status of a command that its time limit ended.
+constexpr int killedByItsTimeLimit = 137;
 
 // What the Linux quendal writes and ends with at a fake time.
 Outcome runQuendal(const std::string& fakeTime, const std::string& zone = "");

@@ -7,3 +7,4 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -U LD_PRELOAD -L /usr/aarch64-linux-gnu)
 set(QUENDAL_DEBIAN_ARCHITECTURE arm64)
 set(QUENDAL_RPM_ARCHITECTURE aarch64)
+set(QUENDAL_PACKAGES g++-aarch64-linux-gnu qemu-user) # what builds it, and what runs it here

@@ -7,3 +7,4 @@ set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -U LD_PRELOAD -L /usr/arm-linux-gnueabi)
 set(QUENDAL_DEBIAN_ARCHITECTURE armel)
 set(QUENDAL_RPM_ARCHITECTURE armv5tel)
+set(QUENDAL_PACKAGES g++-arm-linux-gnueabi qemu-user) # what builds it, and what runs it here

@@ -7,3 +7,4 @@ set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -U LD_PRELOAD -L /usr/arm-linux-gnueabihf)
 set(QUENDAL_DEBIAN_ARCHITECTURE armhf)
 set(QUENDAL_RPM_ARCHITECTURE armv7hl)
+set(QUENDAL_PACKAGES g++-arm-linux-gnueabihf qemu-user) # what builds it, and what runs it here

@@ -7,3 +7,4 @@ set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386 -U LD_PRELOAD -L /usr/i686-linux-gnu)
 set(QUENDAL_DEBIAN_ARCHITECTURE i386)
 set(QUENDAL_RPM_ARCHITECTURE i686)
+set(QUENDAL_PACKAGES g++-i686-linux-gnu qemu-user) # what builds it, and what runs it here

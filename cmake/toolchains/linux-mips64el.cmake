@@ -7,3 +7,4 @@ set(CMAKE_CXX_COMPILER mips64el-linux-gnuabi64-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-mips64el -U LD_PRELOAD -L /usr/mips64el-linux-gnuabi64)
 set(QUENDAL_DEBIAN_ARCHITECTURE mips64el)
 set(QUENDAL_RPM_ARCHITECTURE mips64el)
+set(QUENDAL_PACKAGES g++-mips64el-linux-gnuabi64 qemu-user) # what builds it, and what runs it here

@@ -7,3 +7,4 @@ set(CMAKE_CXX_COMPILER mipsel-linux-gnu-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-mipsel -U LD_PRELOAD -L /usr/mipsel-linux-gnu)
 set(QUENDAL_DEBIAN_ARCHITECTURE mipsel)
 set(QUENDAL_RPM_ARCHITECTURE mipsel)
+set(QUENDAL_PACKAGES g++-mipsel-linux-gnu qemu-user) # what builds it, and what runs it here

@@ -7,3 +7,4 @@ set(CMAKE_CXX_COMPILER powerpc64le-linux-gnu-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-ppc64le -U LD_PRELOAD -L /usr/powerpc64le-linux-gnu)
 set(QUENDAL_DEBIAN_ARCHITECTURE ppc64el)
 set(QUENDAL_RPM_ARCHITECTURE ppc64le)
+set(QUENDAL_PACKAGES g++-powerpc64le-linux-gnu qemu-user) # what builds it, and what runs it here

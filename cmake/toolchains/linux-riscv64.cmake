@@ -7,3 +7,4 @@ set(CMAKE_CXX_COMPILER riscv64-linux-gnu-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-riscv64 -U LD_PRELOAD -L /usr/riscv64-linux-gnu)
 set(QUENDAL_DEBIAN_ARCHITECTURE riscv64)
 set(QUENDAL_RPM_ARCHITECTURE riscv64)
+set(QUENDAL_PACKAGES g++-riscv64-linux-gnu qemu-user) # what builds it, and what runs it here

@@ -7,3 +7,4 @@ set(CMAKE_CXX_COMPILER s390x-linux-gnu-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x -U LD_PRELOAD -L /usr/s390x-linux-gnu)
 set(QUENDAL_DEBIAN_ARCHITECTURE s390x)
 set(QUENDAL_RPM_ARCHITECTURE s390x)
+set(QUENDAL_PACKAGES g++-s390x-linux-gnu qemu-user) # what builds it, and what runs it here

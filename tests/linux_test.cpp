@@ -3,27 +3,22 @@
 // its exit status, on ordinary days, in two time zones, with arguments, with
 // output that cannot be written and with dates that cannot be had. Every
 // Linux build runs them, the other CPUs' under qemu-user, and must give the
-// same bytes as this one's.
+// same bytes as this one's. QUENDAL=/usr/bin/quendal runs them on that
+// program instead of this CPU's build.
 
 #include "linux_builds.h"
 #include "process.h"
+#include "report_text.h"
 #include "sweep_report.h"
+#include "tools.h"
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
-
-const std::string banner = "Quendal - today's day of the week\r\n";
-
-std::string report(const std::string& dateLine, int number)
-{
-    return banner + "Today is " + dateLine + "\r\n Day number  " + std::to_string(number) + "\r\n";
-}
 
 // A command with more words after it.
 std::vector<std::string> joined(std::vector<std::string> command,
@@ -33,20 +28,9 @@ std::vector<std::string> joined(std::vector<std::string> command,
     return command;
 }
 
-// The offset that brings the clock to a moment given in seconds since 1970.
-std::string offsetTo(long long moment)
-{
-    const long long seconds = moment - static_cast<long long>(std::time(nullptr));
-    return (seconds < 0 ? "" : "+") + std::to_string(seconds) + "s";
-}
-
 class Quendal : public testing::TestWithParam<LinuxBuild> {
 protected:
-    void SetUp() override
-    {
-        if (!onPath("faketime"))
-            GTEST_SKIP() << "faketime is missing: apt-get install faketime";
-    }
+    void SetUp() override { SKIP_WITHOUT("faketime"); }
 
     // The command that runs this build's quendal.
     const std::vector<std::string>& quendal() const { return GetParam().command; }
@@ -96,7 +80,7 @@ TEST_P(Quendal, ReportsTodayAndEndsWithItsNumber)
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(at("@" + c.day + " 12:00:00"));
-        EXPECT_EQ(outcome.out, report(c.dateLine, c.number)) << c.day;
+        EXPECT_EQ(outcome.out, reportOf(c.dateLine, c.number)) << c.day;
         EXPECT_EQ(outcome.status, c.number) << c.day;
         EXPECT_EQ(outcome.err, "") << c.day;
     }
@@ -108,11 +92,11 @@ TEST_P(Quendal, TellsTheLocalDate)
     const std::string when = offsetTo(noonOn21December2024);
 
     const Outcome east = run(at(when, "UTC-13")); // 01:00 on the 22nd
-    EXPECT_EQ(east.out, report("Sun  12/22/2024", 0));
+    EXPECT_EQ(east.out, reportOf("Sun  12/22/2024", 0));
     EXPECT_EQ(east.status, 0);
 
     const Outcome west = run(at(when, "UTC+11")); // 01:00 on the 21st
-    EXPECT_EQ(west.out, report("Sat  12/21/2024", 6));
+    EXPECT_EQ(west.out, reportOf("Sat  12/21/2024", 6));
     EXPECT_EQ(west.status, 6);
 }
 
@@ -128,7 +112,7 @@ TEST_P(Quendal, IgnoresItsArguments)
     };
     for (const auto& arguments : argumentLists) {
         const Outcome outcome = run(at(day, joined(quendal(), arguments)));
-        EXPECT_EQ(outcome.out, report("Sat  12/21/2024", 6)) << arguments.front().substr(0, 20);
+        EXPECT_EQ(outcome.out, reportOf("Sat  12/21/2024", 6)) << arguments.front().substr(0, 20);
         EXPECT_EQ(outcome.status, 6) << arguments.front().substr(0, 20);
         EXPECT_EQ(outcome.err, "");
     }
@@ -137,7 +121,9 @@ TEST_P(Quendal, IgnoresItsArguments)
 TEST_P(Quendal, KeepsItsStatusWhenOutputFails)
 {
     const std::string day = "@2024-12-21 12:00:00";
-    const std::string file = testing::TempDir() + "quendal-limited-" + std::to_string(getpid());
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("quendal-limited-" + std::to_string(getpid())))
+            .string();
     // The redirections are made inside the faked process: faketime itself
     // would take a closed descriptor 1 for files of its own. "$@" is quendal.
     const std::string shellCommands[] = {
@@ -165,14 +151,14 @@ TEST_P(NativeQuendal, WritesAllOfItWhereWritesAreInterruptedAndShort)
     const std::string day = "@2024-12-21 12:00:00";
     const Outcome shortWrites =
         run(joined({"env", "LD_PRELOAD=" SHORT_WRITES_PATH, "faketime", "-f", day}, quendal()));
-    EXPECT_EQ(shortWrites.out, report("Sat  12/21/2024", 6));
+    EXPECT_EQ(shortWrites.out, reportOf("Sat  12/21/2024", 6));
     EXPECT_EQ(shortWrites.status, 6);
 }
 
 TEST_P(NativeQuendal, RejectsTheDateWhenTheClockCannotBeRead)
 {
     const Outcome outcome = run(joined({"env", "LD_PRELOAD=" CLOCK_FAILS_PATH}, quendal()));
-    EXPECT_EQ(outcome.out, report("ERR  0/0/0", 9));
+    EXPECT_EQ(outcome.out, reportOf("ERR  0/0/0", 9));
     EXPECT_EQ(outcome.status, 9);
 }
 
@@ -181,7 +167,7 @@ TEST_P(Quendal, WaitsForAFullNonBlockingOutput)
     const std::string day = "@2024-12-21 12:00:00";
     // A non-blocking pipe that is full until the reader comes.
     const Outcome fullPipe = run(at(day), Output::fullPipe);
-    EXPECT_EQ(fullPipe.out, report("Sat  12/21/2024", 6));
+    EXPECT_EQ(fullPipe.out, reportOf("Sat  12/21/2024", 6));
     EXPECT_EQ(fullPipe.status, 6);
     EXPECT_EQ(fullPipe.err, "");
     // Asleep while it waits: a build that tried again and again would spend
@@ -203,7 +189,7 @@ TEST_P(Quendal, RejectsADateItCannotHave)
     };
     for (const std::string& fakeTime : fakeTimes) {
         const Outcome outcome = run(at(fakeTime, "UTC0"));
-        EXPECT_EQ(outcome.out, report("ERR  0/0/0", 9)) << fakeTime;
+        EXPECT_EQ(outcome.out, reportOf("ERR  0/0/0", 9)) << fakeTime;
         EXPECT_EQ(outcome.status, 9) << fakeTime;
         EXPECT_EQ(outcome.err, "") << fakeTime;
     }
@@ -213,7 +199,7 @@ TEST_P(Quendal, TellsTheSecondBefore1970)
 {
     // time() would give -1, its failure, there; the clock says it as a date.
     const Outcome outcome = run(at("1969-12-31 23:59:59", "UTC0"));
-    EXPECT_EQ(outcome.out, report("Wed  12/31/1969", 3));
+    EXPECT_EQ(outcome.out, reportOf("Wed  12/31/1969", 3));
     EXPECT_EQ(outcome.status, 3);
 }
 
@@ -221,9 +207,7 @@ TEST_P(Quendal, ItsCalculationGivesThisMachinesResultOnEveryInput)
 {
     // The sweep beside this build's quendal, built by the same compiler
     // from the same objects of the calculation.
-    std::vector<std::string> sweep = quendal();
-    sweep.back() = (std::filesystem::path(sweep.back()).parent_path() / "weekday_sweep").string();
-    const Outcome outcome = run(sweep);
+    const Outcome outcome = run(GetParam().sweep);
     EXPECT_EQ(outcome.out, sweepReport()) << GetParam().cpu;
     EXPECT_EQ(outcome.status, 0) << outcome.err;
 }

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+// What the documents show, done as a reader would do it: the README's
+// commands run as written, the batch files of the README, the man page and
+// both README.TXT files run in DOSBox and under Wine, and what they say of
+// the version, the Windows and the C library checked against what was built.
+
+#include "documents.h"
+#include "dosbox.h"
+#include "linux_builds.h"
+#include "packages.h"
+#include "process.h"
+#include "report_text.h"
+#include "scratch.h"
+#include "wine.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string version = PROJECT_VERSION;
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The README's commands, each run as written in a folder of the test's own.
+class Readme : public testing::Test {
+protected:
+    // A shell command run in the sources, as the README's commands are.
+    static Outcome inSources(const std::string& command)
+    {
+        return run({"sh", "-c", "cd \"$0\" && " + command, SOURCE_DIR});
+    }
+
+    // A README command that configures a tree, "build" unless named, made to
+    // configure a tree of the test's own instead.
+    std::string inOwnTree(std::string command, const std::string& readmeTree = "build") const
+    {
+        const std::string option = " -B " + readmeTree + " ";
+        const std::size_t at = command.find(option);
+        EXPECT_NE(at, std::string::npos) << command;
+        if (at != std::string::npos)
+            command.replace(at, option.size(), " -B '" + (folder / "tree").string() + "' ");
+        return command;
+    }
+
+    ScratchFolder scratch;
+    const fs::path folder = scratch.path();
+};
+
+TEST_F(Readme, CpuListBuildsThoseCpus)
+{
+    const std::string line =
+        documentedLine(SOURCE_DIR "/README.md", "cmake -S . -B build -DQUENDAL_LINUX_CPUS=\"");
+    ASSERT_NE(line, "") << "the README shows no list of CPUs";
+    const Outcome configured = inSources(inOwnTree(line));
+    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+    std::smatch asked;
+    ASSERT_TRUE(std::regex_search(line, asked, std::regex("QUENDAL_LINUX_CPUS=\"([^\"]*)\"")));
+    std::istringstream words(asked[1].str());
+    std::vector<std::string> cpus{std::istream_iterator<std::string>(words), {}};
+    std::sort(cpus.begin(), cpus.end());
+    EXPECT_EQ(crossBuildsOf(folder / "tree"), cpus);
+}
+
+TEST_F(Readme, CrossBuildSaysWhyItHasNoTests)
+{
+    const std::string line = documentedLine(SOURCE_DIR "/README.md",
+                                            "cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=");
+    ASSERT_NE(line, "") << "the README shows no cross build";
+    const Outcome configured = inSources(inOwnTree(line, "build-arm64"));
+    if (configured.status != 0 && contains(configured.err, "aarch64-linux-gnu-g++"))
+        GTEST_SKIP() << "no arm64 cross compiler: apt-get install g++-aarch64-linux-gnu";
+    ASSERT_EQ(configured.status, 0) << configured.err;
+    EXPECT_TRUE(contains(configured.out, "The tests are off in a cross build")) << configured.out;
+    EXPECT_FALSE(contains(configured.out, "GoogleTest is missing")) << configured.out;
+}
+
+TEST_F(Readme, FakeTimeLinesTellThatDate)
+{
+    // Run where the README's build is "build".
+    fs::create_directory_symlink(BINARY_DIR, folder / "build");
+    const std::string report = reportOf("Sat  12/21/2024", 6);
+    for (const std::string start : {"faketime '2024-12-21 12:00:00' build/quendal",
+                                    "faketime '2024-12-21 12:00:00' qemu-aarch64 "}) {
+        const std::string line = documentedLine(SOURCE_DIR "/README.md", start);
+        ASSERT_NE(line, "") << "the README shows no " << start;
+        if (contains(line, "linux-arm64") && !fs::exists(folder / "build/linux-arm64/quendal"))
+            GTEST_SKIP() << "quendal for arm64 was not built";
+        const Outcome outcome = run({"sh", "-c", "cd \"$0\" && " + line, folder.string()});
+        EXPECT_EQ(outcome.out, report) << line;
+        EXPECT_EQ(outcome.status, 6) << line;
+    }
+}
+
+TEST_F(Readme, RemovalTakesWhatTheInstallPutAndNothingElse)
+{
+    // The README's install into a prefix with a blank, beside files of
+    // others, and its removal, as written, in a tree of the test's own.
+    const fs::path tree = folder / "work/build";
+    ASSERT_EQ(run(configureCommand(SOURCE_DIR, tree.string(),
+                                   {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS="}))
+                  .status,
+              0);
+    const Outcome built = run({CMAKE_COMMAND, "--build", tree.string(), "--target", "quendal",
+                               "man_page", "debian_changelog"});
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    const fs::path prefix = folder / "my prefix";
+    const std::vector<fs::path> others = {folder / "my", prefix / "bin/other",
+                                          prefix / "share/doc/other/copyright"};
+    for (const fs::path& other : others) {
+        fs::create_directories(other.parent_path());
+        std::ofstream(other) << "not quendal's\n";
+    }
+
+    std::string install =
+        documentedLine(SOURCE_DIR "/README.md", "cmake --install build --prefix /usr/local");
+    ASSERT_NE(install, "") << "the README shows no install";
+    install.replace(install.find("/usr/local"), 10, "'" + prefix.string() + "'");
+    const std::string remove =
+        documentedLine(SOURCE_DIR "/README.md", "cmake --build build --target uninstall");
+    ASSERT_NE(remove, "") << "the README shows no removal";
+    const auto inWork = [&](const std::string& line) {
+        return run({"sh", "-c", "cd \"$0\" && " + line, (folder / "work").string()});
+    };
+    const Outcome installed = inWork(install);
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    const std::vector<fs::path> quendals = {
+        prefix / "bin/quendal", prefix / "share/man/man1/quendal.1.gz",
+        prefix / "share/doc/quendal/copyright", prefix / "share/doc/quendal/changelog.gz"};
+    for (const fs::path& file : quendals)
+        EXPECT_TRUE(fs::exists(file)) << file << " was not installed";
+
+    const Outcome removed = inWork(remove);
+    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+    for (const fs::path& file : quendals)
+        EXPECT_FALSE(fs::exists(file)) << file << " is still there";
+    EXPECT_FALSE(fs::exists(prefix / "share/doc/quendal")) << "its emptied folder is still there";
+    for (const fs::path& other : others)
+        EXPECT_EQ(readFile(other), "not quendal's\n") << other;
+}
+
+TEST(Documents, NameTheProjectsVersion)
+{
+    const std::string man = readFile(SOURCE_DIR "/doc/quendal.1");
+    EXPECT_TRUE(std::regex_search(
+        man, std::regex("\n\\.TH QUENDAL 1 [-0-9]+ \"quendal " +
+                        std::regex_replace(version, std::regex("\\."), "\\.") + "\"")))
+        << "the man page's .TH line";
+    EXPECT_TRUE(readFile(SOURCE_DIR "/doc/changelog").starts_with("quendal (" + version + ") "))
+        << "the changelog's newest entry";
+}
+
+TEST(Documents, NameTheCLibraryThatThePackageDependsOn)
+{
+    const std::string depends = libcDependsOf(BUILT_QUENDAL);
+    EXPECT_TRUE(contains(readFile(SOURCE_DIR "/README.md"),
+                         "`" + depends.substr(0, depends.size() - 1) + "`"))
+        << "the README names the systems it runs on by another Depends than " << depends;
+}
+
+TEST(Documents, NameTheWindowsThatQuendalExeAsksFor)
+{
+    if (std::string(QUENDAL_EXE_PATH).empty() || std::string(MINGW_OBJDUMP).empty())
+        GTEST_SKIP() << "quendal.exe was not built: apt-get install " WINDOWS_PACKAGES;
+    const Outcome dump = run({MINGW_OBJDUMP, "-p", QUENDAL_EXE_PATH});
+    std::smatch major, minor;
+    ASSERT_TRUE(
+        std::regex_search(dump.out, major, std::regex("MajorSubsystemVersion\\s+([0-9]+)")));
+    ASSERT_TRUE(
+        std::regex_search(dump.out, minor, std::regex("MinorSubsystemVersion\\s+([0-9]+)")));
+    const std::string windows = "Windows " + major[1].str() + "." + minor[1].str();
+    for (const std::string document : {SOURCE_DIR "/README.md", README_TXT_PATH})
+        EXPECT_NE(readFile(document).find(windows), std::string::npos)
+            << windows << " in " << document;
+}
+
+class DocumentsInDosBox : public DosBox {};
+class DocumentedBatchInDosBox : public DosBox, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DocumentedBatchInDosBox, TakesTheBranchOfTheDay)
+{
+    expectBranchesOf(documentedBatch(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(In, DocumentedBatchInDosBox, testing::ValuesIn(documentsWithABatchFile),
+                         nameOfDocument);
+
+TEST_F(DocumentsInDosBox, TryBatLeavesTheReportAndItsErrorlevel)
+{
+    const std::string fakeTime = "@2024-12-21 12:00:00";
+    fs::copy_file(SOURCE_DIR "/doc/TRY.BAT", drive() / "TRY.BAT");
+    runBatch(fakeTime, batch({"@ECHO OFF", "CALL TRY.BAT"}));
+    EXPECT_EQ(onDrive("OUT.TXT"), runQuendal(fakeTime).out + "ERRORLEVEL 6\r\n");
+}
+
+TEST_F(DocumentsInDosBox, ReadmesCommandTellsTheFakedDate)
+{
+    // Run where the README's build and doc are, with quendal.com and TRY.BAT.
+    const std::string line =
+        documentedLine(SOURCE_DIR "/README.md", "SDL_VIDEODRIVER=dummy faketime");
+    ASSERT_NE(line, "") << "the README shows no DOSBox command";
+    fs::create_directories(folder / "build");
+    fs::create_directories(folder / "doc");
+    fs::copy_file(QUENDAL_COM_PATH, folder / "build" / "quendal.com");
+    fs::copy_file(SOURCE_DIR "/doc/TRY.BAT", folder / "doc" / "TRY.BAT");
+    // Bounded where the line runs it, inside faketime, by a dosbox of the
+    // test's own first on PATH.
+    fs::create_directories(folder / "bin");
+    writeFile(folder / "bin/dosbox", "#!/bin/sh\nexec timeout --foreground -s KILL " +
+                                         std::to_string(dosboxSeconds) +
+                                         " /usr/bin/dosbox \"$@\"\n");
+    fs::permissions(folder / "bin/dosbox", fs::perms::owner_exec, fs::perm_options::add);
+    const Outcome outcome =
+        run({"sh", "-c", "cd \"$0\" && PATH=\"$0/bin:$PATH\" && " + line, folder.string()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(outcome.out.ends_with(runQuendal("@2024-12-21 12:00:00").out + "ERRORLEVEL 6\r\n"))
+        << outcome.out;
+}
+
+class DocumentedBatchUnderWine : public Wine, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DocumentedBatchUnderWine, TakesTheBranchOfTheDay)
+{
+    expectBranchesOf(documentedBatch(GetParam()), folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(In, DocumentedBatchUnderWine, testing::ValuesIn(documentsWithABatchFile),
+                         nameOfDocument);
+
+} // namespace

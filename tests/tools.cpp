@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#include "tools.h"
+
+#include "build_facts.h"
+#include "process.h"
+
+#include <sstream>
+
+namespace {
+
+// The packages that tests/tools.txt names for a tool.
+std::string packagesOf(const std::string& tool)
+{
+    std::istringstream table(readFile(SOURCE_DIR "/tests/tools.txt"));
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream words(line);
+        std::string name;
+        if (words >> name && name == tool) {
+            std::string packages;
+            for (std::string package; words >> package;)
+                packages += (packages.empty() ? "" : " ") + package;
+            return packages;
+        }
+    }
+    return "";
+}
+
+} // namespace
+
+std::string missingTool(std::initializer_list<std::string> tools)
+{
+    for (const std::string& tool : tools) {
+        if (onPath(tool))
+            continue;
+        const std::string packages = packagesOf(tool);
+        return tool + " is missing: " +
+               (packages.empty() ? "tests/tools.txt names no package for it"
+                                 : "apt-get install " + packages);
+    }
+    return "";
+}

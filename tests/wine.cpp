@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "wine.h"
+
+#include "build_facts.h"
+#include "documents.h"
+#include "tools.h"
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+std::string whyNoQuendalExe()
+{
+    if (std::string(QUENDAL_EXE_PATH).empty())
+        return "quendal.exe was not built: apt-get install " WINDOWS_PACKAGES;
+    return missingTool({"wine", "faketime"});
+}
+
+void Wine::SetUpTestSuite()
+{
+    scratch = std::make_unique<ScratchFolder>();
+    folder = scratch->path();
+    fs::create_directories(folder / "prefix");
+    fs::create_directories(folder / "tmp");
+    if (!whyNoQuendalExe().empty())
+        return;
+    fs::copy_file(QUENDAL_EXE_PATH, folder / "quendal.exe");
+
+    // Make the prefix at the real time, and keep Wine from making it anew
+    // whenever a faked clock makes it look out of date. Then keep one
+    // wineserver, and the Windows services it starts, for all the runs, away
+    // from the pipes that each run's output is read through: a server or a
+    // service that a run started would hold them open after the run. The
+    // server that made the prefix must end first.
+    const std::string quietly = " </dev/null >/dev/null 2>&1";
+    run(wine({"timeout", "-s", "KILL", "300", "sh", "-c", "wine cmd /c exit" + quietly}));
+    std::ofstream(folder / "prefix" / ".update-timestamp") << "disable\n";
+    run(wine({"timeout", "-s", "KILL", "60", "wineserver", "-w"}));
+    serverStarted =
+        run(wine({"sh", "-c", "wineserver -p" + quietly})).status == 0 &&
+        run(wine({"timeout", "-s", "KILL", "120", "sh", "-c", "wine cmd /c exit" + quietly}))
+                .status == 0;
+}
+
+void Wine::TearDownTestSuite()
+{
+    run(wine({"wineserver", "-k"}));
+    run(wine({"timeout", "-s", "KILL", "60", "wineserver", "-w"}));
+    scratch.reset();
+}
+
+void Wine::SetUp()
+{
+    if (const std::string why = whyNoQuendalExe(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(serverStarted) << "the shared wineserver did not start";
+}
+
+Outcome Wine::runAt(const std::string& fakeTime, const std::vector<std::string>& command,
+                    const fs::path& in)
+{
+    Outcome outcome = run(wine(underFakeTime(fakeTime, command, "", wineSeconds), in));
+    EXPECT_NE(outcome.status, killedByItsTimeLimit)
+        << "Wine did not finish within " << wineSeconds << " s";
+    return outcome;
+}
+
+std::vector<std::string> Wine::wine(const std::vector<std::string>& command, const fs::path& in)
+{
+    std::vector<std::string> full = {"env",
+                                     "WINEPREFIX=" + (folder / "prefix").string(),
+                                     "TMPDIR=" + (folder / "tmp").string(),
+                                     "WINEDEBUG=-all",
+                                     "WINEDLLOVERRIDES=mscoree,mshtml=",
+                                     "sh",
+                                     "-c",
+                                     "cd \"$0\" && exec \"$@\"",
+                                     in.string()};
+    full.insert(full.end(), command.begin(), command.end());
+    return full;
+}
+
+void Wine::expectBranchesOf(const std::string& documented, const fs::path& in)
+{
+    ASSERT_NE(documented, "");
+    std::ofstream(in / "week.bat", std::ios::binary) << documented;
+    for (const auto& [day, echoed] : batchBranches)
+        EXPECT_EQ(
+            runAt("@" + std::string(day) + " 12:00:00", {"wine", "cmd", "/c", "week.bat"}, in).out,
+            echoed)
+            << day;
+}
