@@ -16,11 +16,16 @@ target_compile_options(quendal PRIVATE -fstack-protector-strong -Wformat -Werror
 # The C library's fortified calls need the optimiser; level 3 checks the
 # copies into the report's buffer too.
 target_compile_definitions(quendal PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=3>)
+# Checked quietly: what a CPU lacks is said in one plain line.
+set(CMAKE_REQUIRED_QUIET ON)
 foreach(flag -fstack-clash-protection -fcf-protection)
     string(MAKE_C_IDENTIFIER "QUENDAL_HAS${flag}" variable)
     check_cxx_compiler_flag(${flag} ${variable})
     if(${variable})
         target_compile_options(quendal PRIVATE ${flag})
+    else()
+        message(STATUS "quendal for ${CMAKE_SYSTEM_PROCESSOR} is built without ${flag}: "
+                       "its compiler has none for this CPU")
     endif()
 endforeach()
 foreach(flag -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
@@ -28,8 +33,12 @@ foreach(flag -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
     check_linker_flag(CXX ${flag} ${variable})
     if(${variable})
         target_link_options(quendal PRIVATE ${flag})
+    else()
+        message(STATUS "quendal for ${CMAKE_SYSTEM_PROCESSOR} is linked without ${flag}: "
+                       "its linker does not take it")
     endif()
 endforeach()
+unset(CMAKE_REQUIRED_QUIET)
 
 if(NOT CMAKE_BUILD_TYPE STREQUAL Debug)
     add_custom_command(

@@ -92,12 +92,14 @@ TEST_F(Build, LeavesNothingOfACpuNoLongerAskedFor)
 
 TEST_F(Build, NamesACpuItDoesNotKnow)
 {
-    const Outcome configured = run({CMAKE_COMMAND, "-S", SOURCE_DIR, "-B", (folder / "t").string(),
-                                    "-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS=arm64 vax"});
+    const std::string known = KNOWN_LINUX_CPUS;
+    const Outcome configured =
+        run({CMAKE_COMMAND, "-S", SOURCE_DIR, "-B", (folder / "t").string(), "-DBUILD_TESTING=OFF",
+             "-DQUENDAL_LINUX_CPUS=" + knownCpus().front() + " vax"});
     EXPECT_NE(configured.status, 0);
     const std::string said = std::regex_replace(configured.err, std::regex("\\s+"), " ");
     EXPECT_TRUE(contains(said, "'vax'")) << said;
-    EXPECT_TRUE(contains(said, "the CPUs it knows are: arm64 ")) << said;
+    EXPECT_TRUE(contains(said, "the CPUs it knows are: " + known)) << said;
 }
 
 TEST_F(Build, MakesNoZipWithoutItsPrograms)
@@ -254,7 +256,8 @@ TEST_F(Build, RefusesAtOnceWhereItCannotBuild)
         EXPECT_FALSE(contains(configured.out, "The CXX compiler identification")) << c.tree;
     }
     // The sub-builds never ran there.
-    EXPECT_FALSE(fs::exists(sources / "linux-arm64"));
+    for (const std::string& cpu : knownCpus())
+        EXPECT_FALSE(fs::exists(sources / ("linux-" + cpu)));
     EXPECT_FALSE(contains(readFile(sources / "CMakeCache.txt"), "CMAKE_TOOLCHAIN_FILE"));
 }
 

@@ -15,9 +15,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -59,8 +62,8 @@ protected:
 TEST_F(Readme, CpuListBuildsThoseCpus)
 {
     const std::string line =
-        documentedLine(SOURCE_DIR "/README.md", "cmake -S . -B build -DQUENDAL_LINUX_CPUS=\"");
-    ASSERT_NE(line, "") << "the README shows no list of CPUs";
+        documentedLine(SOURCE_DIR "/HACKING.md", "cmake -S . -B build -DQUENDAL_LINUX_CPUS=\"");
+    ASSERT_NE(line, "") << "HACKING.md shows no list of CPUs";
     const Outcome configured = inSources(inOwnTree(line));
     ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
     std::smatch asked;
@@ -73,12 +76,12 @@ TEST_F(Readme, CpuListBuildsThoseCpus)
 
 TEST_F(Readme, CrossBuildSaysWhyItHasNoTests)
 {
-    const std::string line = documentedLine(SOURCE_DIR "/README.md",
+    const std::string line = documentedLine(SOURCE_DIR "/HACKING.md",
                                             "cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=");
-    ASSERT_NE(line, "") << "the README shows no cross build";
+    ASSERT_NE(line, "") << "HACKING.md shows no cross build";
     const Outcome configured = inSources(inOwnTree(line, "build-arm64"));
-    if (configured.status != 0 && contains(configured.err, "aarch64-linux-gnu-g++"))
-        GTEST_SKIP() << "no arm64 cross compiler: apt-get install g++-aarch64-linux-gnu";
+    if (configured.status != 0 && contains(configured.err, "CMAKE_CXX_COMPILER"))
+        GTEST_SKIP() << "no compiler for " << line << ": install what its toolchain file names";
     ASSERT_EQ(configured.status, 0) << configured.err;
     EXPECT_TRUE(contains(configured.out, "The tests are off in a cross build")) << configured.out;
     EXPECT_FALSE(contains(configured.out, "GoogleTest is missing")) << configured.out;
@@ -89,16 +92,44 @@ TEST_F(Readme, FakeTimeLinesTellThatDate)
     // Run where the README's build is "build".
     fs::create_directory_symlink(BINARY_DIR, folder / "build");
     const std::string report = reportOf("Sat  12/21/2024", 6);
-    for (const std::string start : {"faketime '2024-12-21 12:00:00' build/quendal",
-                                    "faketime '2024-12-21 12:00:00' qemu-aarch64 "}) {
-        const std::string line = documentedLine(SOURCE_DIR "/README.md", start);
-        ASSERT_NE(line, "") << "the README shows no " << start;
-        if (contains(line, "linux-arm64") && !fs::exists(folder / "build/linux-arm64/quendal"))
-            GTEST_SKIP() << "quendal for arm64 was not built";
+    const std::pair<std::string, std::string> lines[] = {
+        {SOURCE_DIR "/README.md", "faketime '2024-12-21 12:00:00' build/quendal"},
+        {SOURCE_DIR "/HACKING.md", "faketime '2024-12-21 12:00:00' qemu-aarch64 "},
+    };
+    for (const auto& [document, start] : lines) {
+        const std::string line = documentedLine(document, start);
+        ASSERT_NE(line, "") << document << " shows no " << start;
+        const std::string program = line.substr(line.rfind(' ') + 1);
+        if (!fs::exists(folder / program))
+            GTEST_SKIP() << program << " was not built: install its cross compiler";
         const Outcome outcome = run({"sh", "-c", "cd \"$0\" && " + line, folder.string()});
         EXPECT_EQ(outcome.out, report) << line;
         EXPECT_EQ(outcome.status, 6) << line;
     }
+}
+
+TEST_F(Readme, InstalledProgramLineTestsThatProgram)
+{
+    // HACKING.md's line, run where its build is this one: on a copy of
+    // quendal installed in the test's folder it passes, and on a program
+    // that is no quendal there it fails, so it tested the one named.
+    const std::string documented =
+        documentedLine(SOURCE_DIR "/HACKING.md", "QUENDAL=/usr/bin/quendal ctest ");
+    ASSERT_NE(documented, "") << "HACKING.md shows no run on an installed quendal";
+    fs::create_directory_symlink(BINARY_DIR, folder / "build");
+    const auto runOn = [&](const fs::path& program, const std::string& name) {
+        const fs::path installed = folder / name / "bin/quendal";
+        fs::create_directories(installed.parent_path());
+        fs::copy_file(program, installed);
+        std::string line = documented;
+        line.replace(line.find("/usr/bin/quendal"), 16, installed.string());
+        return run({"sh", "-c", "cd \"$0\" && " + line, folder.string()});
+    };
+    auto notQuendal = std::async(std::launch::async, [&] { return runOn("/bin/true", "other"); });
+    const Outcome onQuendal = runOn(BUILT_QUENDAL, "usr");
+    EXPECT_EQ(onQuendal.status, 0) << onQuendal.out << onQuendal.err;
+    EXPECT_TRUE(contains(onQuendal.out, "100% tests passed")) << onQuendal.out;
+    EXPECT_NE(notQuendal.get().status, 0) << "the tests did not run the program named";
 }
 
 TEST_F(Readme, RemovalTakesWhatTheInstallPutAndNothingElse)
@@ -157,6 +188,36 @@ TEST(Documents, NameTheProjectsVersion)
         << "the man page's .TH line";
     EXPECT_TRUE(readFile(SOURCE_DIR "/doc/changelog").starts_with("quendal (" + version + ") "))
         << "the changelog's newest entry";
+}
+
+// What every toolchain file says of a variable, by CPU.
+std::map<std::string, std::string> toolchainsSay(const std::string& variable)
+{
+    std::map<std::string, std::string> said;
+    const std::regex line("(^|\n)set\\(" + variable + " ([^ )]+)");
+    for (const auto& entry : fs::directory_iterator(SOURCE_DIR "/cmake/toolchains")) {
+        std::smatch value;
+        const std::string text = readFile(entry.path());
+        if (std::regex_search(text, value, line))
+            said[entry.path().stem().string().substr(6)] = value[2];
+    }
+    return said;
+}
+
+TEST(Documents, NameEveryCpuAndItsCompiler)
+{
+    const std::string readme = readFile(SOURCE_DIR "/README.md");
+    const std::string install = documentedLine(SOURCE_DIR "/HACKING.md", "apt-get install g++-");
+    std::istringstream words(install);
+    const std::set<std::string> named{std::istream_iterator<std::string>(words), {}};
+    const auto compilers = toolchainsSay("QUENDAL_PACKAGES");
+    EXPECT_GT(compilers.size(), 1U);
+    for (const auto& [cpu, compiler] : compilers) {
+        EXPECT_TRUE(std::regex_search(readme, std::regex("\\b" + cpu + "\\b")))
+            << "the README's systems do not name " << cpu;
+        EXPECT_TRUE(named.contains(compiler)) << "HACKING.md's apt-get line has no " << compiler;
+    }
+    EXPECT_EQ(named.size(), compilers.size() + 2) << install; // and "apt-get install"
 }
 
 TEST(Documents, NameTheCLibraryThatThePackageDependsOn)
@@ -231,6 +292,17 @@ class DocumentedBatchUnderWine : public Wine, public testing::WithParamInterface
 TEST_P(DocumentedBatchUnderWine, TakesTheBranchOfTheDay)
 {
     expectBranchesOf(documentedBatch(GetParam()), folder);
+}
+
+class ReadmeBatchUnderWine : public Wine {};
+
+TEST_F(ReadmeBatchUnderWine, SaysSoWhereThereIsNoQuendal)
+{
+    const fs::path empty = folder / "no quendal";
+    fs::create_directories(empty);
+    std::ofstream(empty / "week.bat", std::ios::binary) << documentedBatch(SOURCE_DIR "/README.md");
+    EXPECT_EQ(runAt("@2024-12-21 12:00:00", {"wine", "cmd", "/c", "week.bat"}, empty).out,
+              "No QUENDAL here\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(In, DocumentedBatchUnderWine, testing::ValuesIn(documentsWithABatchFile),
