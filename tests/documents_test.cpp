@@ -117,16 +117,23 @@ TEST_F(Readme, InstalledProgramLineTestsThatProgram)
         documentedLine(SOURCE_DIR "/HACKING.md", "QUENDAL=/usr/bin/quendal ctest ");
     ASSERT_NE(documented, "") << "HACKING.md shows no run on an installed quendal";
     fs::create_directory_symlink(BINARY_DIR, folder / "build");
-    const auto runOn = [&](const fs::path& program, const std::string& name) {
-        const fs::path installed = folder / name / "bin/quendal";
+    // Both copied before either runs: a copy still open for writing in one
+    // run's processes could not be started by the other's.
+    const auto install = [&](const fs::path& program, const std::string& prefix) {
+        const fs::path installed = folder / prefix / "bin/quendal";
         fs::create_directories(installed.parent_path());
         fs::copy_file(program, installed);
         std::string line = documented;
         line.replace(line.find("/usr/bin/quendal"), 16, installed.string());
+        return line;
+    };
+    const std::string onQuendalLine = install(BUILT_QUENDAL, "usr");
+    const std::string notQuendalLine = install("/bin/true", "other");
+    const auto runLine = [&](const std::string& line) {
         return run({"sh", "-c", "cd \"$0\" && " + line, folder.string()});
     };
-    auto notQuendal = std::async(std::launch::async, [&] { return runOn("/bin/true", "other"); });
-    const Outcome onQuendal = runOn(BUILT_QUENDAL, "usr");
+    auto notQuendal = std::async(std::launch::async, [&] { return runLine(notQuendalLine); });
+    const Outcome onQuendal = runLine(onQuendalLine);
     EXPECT_EQ(onQuendal.status, 0) << onQuendal.out << onQuendal.err;
     EXPECT_TRUE(contains(onQuendal.out, "100% tests passed")) << onQuendal.out;
     EXPECT_NE(notQuendal.get().status, 0) << "the tests did not run the program named";
