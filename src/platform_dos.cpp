@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The system services on MS-DOS, through INT 21h. The program is a .COM:
 // code, data and stack share one 64 KiB segment. GCC's 16-bit mode emits
-// 32-bit operations with size prefixes, so it needs a 386 or later; it uses
-// no floating point, so no coprocessor.
+// 32-bit operations with size prefixes, so it needs a 386 or later, which
+// the start-up code makes sure of; it uses no floating point, so no
+// coprocessor.
 
 #include "platform.h"
 
@@ -12,6 +13,13 @@
 // segment and SP at its top. Be sure of DS, ES and SS, clear the upper half
 // of ESP, which 32-bit addressing uses, and the direction flag, which GCC
 // takes to be clear. main ends the process itself and never returns here.
+//
+// First, in instructions that an 8086 runs as written, make sure of a 386:
+// FLAGS bits 12-15 read back as 1 on an 8086 or 80186 whatever is written,
+// bits 12-14 as 0 on a 286 in real mode; a 386 keeps what is written, also
+// in virtual-8086 mode. An older CPU gets a line on standard error, so that
+// a redirection of the report still shows it, and the status that means no
+// report. The caller's FLAGS are put back either way.
 asm(".section .start, \"ax\", @progbits\n"
     ".globl _start\n"
     "_start:\n"
@@ -19,9 +27,29 @@ asm(".section .start, \"ax\", @progbits\n"
     "    movw %ax, %ds\n"
     "    movw %ax, %es\n"
     "    movw %ax, %ss\n"
+    "    pushfw\n"
+    "    movw $0x7000, %ax\n"
+    "    pushw %ax\n"
+    "    popfw\n"
+    "    pushfw\n"
+    "    popw %ax\n"
+    "    popfw\n"
+    "    andb $0xF0, %ah\n"
+    "    js before386\n" // bit 15 set: an 8086 or 80186
+    "    jz before386\n" // bits 12-14 clear: a 286
     "    movzwl %sp, %esp\n"
     "    cld\n"
     "    calll main\n"
+    "before386:\n"
+    "    movb $0x40, %ah\n" // write to handle
+    "    movw $2, %bx\n"
+    "    movw $needs386End - needs386, %cx\n"
+    "    movw $needs386, %dx\n"
+    "    int $0x21\n"
+    "    movw $0x4C09, %ax\n" // exit with code 9
+    "    int $0x21\n"
+    "needs386: .ascii \"Quendal needs a 386 or later\\r\\n\"\n"
+    "needs386End:\n"
     ".previous\n");
 
 namespace {

@@ -8,11 +8,15 @@
 #include "dosbox.h"
 #include "process.h"
 #include "report_text.h"
+#include "scratch.h"
 #include "sweep_report.h"
+#include "tools.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 
@@ -152,13 +156,147 @@ INSTANTIATE_TEST_SUITE_P(Dates, QuendalCom,
                              return "On" + name;
                          });
 
-TEST(QuendalComImage, FitsInOneKibibyte)
+TEST(QuendalComImage, FitsIn1088Bytes)
 {
     if (std::string(QUENDAL_COM_PATH).empty())
         GTEST_SKIP() << "quendal.com was not built: apt-get install " DOS_PACKAGES;
     const auto size = fs::file_size(QUENDAL_COM_PATH);
     EXPECT_GT(size, 0U);
-    EXPECT_LE(size, 1024U) << "quendal.com is " << size << " bytes";
+    EXPECT_LE(size, 1088U) << "quendal.com is " << size << " bytes";
+    EXPECT_NE(readFile(SOURCE_DIR "/README.md").find("at most 1088 bytes"), std::string::npos)
+        << "the README names another bound";
 }
+
+// An instruction as objdump lists it: its address, bytes and text.
+struct Instruction {
+    unsigned address;
+    std::string bytes;
+    std::string text;
+};
+
+// quendal.com as an 8086 reads it, from its entry at 100h.
+std::vector<Instruction> as8086Reads(const std::string& image)
+{
+    const Outcome listing =
+        run({"objdump", "-D", "-b", "binary", "-m", "i8086", "--adjust-vma=0x100", image});
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    std::vector<Instruction> instructions;
+    const std::regex line(" *([0-9a-f]+):\t([0-9a-f ]+?) *\t(.*)");
+    for (const std::string& text : linesOf(listing.out)) {
+        std::smatch parts;
+        if (std::regex_match(text, parts, line))
+            instructions.push_back(
+                {static_cast<unsigned>(std::stoul(parts[1], nullptr, 16)), parts[2], parts[3]});
+    }
+    return instructions;
+}
+
+// Whether an instruction is one that a CPU before the 386 cannot run: an
+// operand- or address-size prefix, or an opcode after 0Fh.
+bool needsA386(const Instruction& instruction)
+{
+    return instruction.bytes.starts_with("66") || instruction.bytes.starts_with("67") ||
+           instruction.bytes.starts_with("0f");
+}
+
+TEST(QuendalComImage, TellsA386BeforeItsFirst386Instruction)
+{
+    // Up to the branches of the check, and on the way that they take on an
+    // older CPU up to its exit, nothing but what an 8086 runs.
+    SKIP_WITHOUT("objdump");
+    if (std::string(QUENDAL_COM_PATH).empty())
+        GTEST_SKIP() << "quendal.com was not built: apt-get install " DOS_PACKAGES;
+    const std::vector<Instruction> code = as8086Reads(QUENDAL_COM_PATH);
+    const auto first386 = std::find_if(code.begin(), code.end(), needsA386);
+    ASSERT_NE(first386, code.end());
+    std::vector<unsigned> olderCpus; // where the check's branches go
+    for (auto instruction = code.begin(); instruction != first386; ++instruction) {
+        std::smatch target;
+        if (std::regex_match(instruction->text, target, std::regex("j[a-z]+ +0x([0-9a-f]+)")) &&
+            !instruction->text.starts_with("jmp"))
+            olderCpus.push_back(static_cast<unsigned>(std::stoul(target[1], nullptr, 16)));
+    }
+    ASSERT_GE(olderCpus.size(), 1U) << "no branch before " << first386->text;
+    EXPECT_NE(readFile(QUENDAL_COM_PATH).find("Quendal needs a 386 or later\r\n"),
+              std::string::npos);
+    for (const unsigned start : olderCpus) {
+        auto instruction = std::find_if(code.begin(), code.end(),
+                                        [&](const Instruction& i) { return i.address == start; });
+        ASSERT_NE(instruction, code.end()) << std::hex << start;
+        // It writes to standard error, handle 2, and ends.
+        int calls = 0;
+        bool toStandardError = false;
+        for (; instruction != code.end() && calls < 2; ++instruction) {
+            EXPECT_FALSE(needsA386(*instruction))
+                << std::hex << instruction->address << ": " << instruction->text;
+            calls += instruction->text.starts_with("int    $0x21");
+            toStandardError = toStandardError || instruction->text == "mov    $0x2,%bx";
+        }
+        EXPECT_EQ(calls, 2) << "the way for an older CPU writes and ends";
+        EXPECT_TRUE(toStandardError);
+    }
+}
+
+// quendal.com on one CPU type of DOSBox-X, and whether that CPU can run it.
+struct CpuType {
+    const char* name;
+    bool runsQuendal;
+};
+
+void PrintTo(const CpuType& cpu, std::ostream* out)
+{
+    *out << cpu.name;
+}
+
+class OnCpuType : public testing::TestWithParam<CpuType> {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = whyNoQuendalCom(); !why.empty())
+            GTEST_SKIP() << why;
+        SKIP_WITHOUT("node");
+        if (!fs::exists(DOSBOX_X_EMULATORS))
+            GTEST_SKIP() << "DOSBox-X is missing: bash scripts/test-all installs it from "
+                            "tests/dosbox-x with npm";
+    }
+    ScratchFolder scratch;
+    const fs::path drive = scratch.path();
+};
+
+TEST_P(OnCpuType, RunsOrRefusesAtOnce)
+{
+    // DOSBox-X's DOS clock stands at 1998-07-24, whatever the host's.
+    fs::copy_file(QUENDAL_COM_PATH, drive / "QUENDAL.COM");
+    writeFile(drive / "LEVEL.BAT", levelBat());
+    writeFile(drive / "RUN.BAT",
+              batch({"@ECHO OFF", "QUENDAL.COM > OUT.TXT"}) + levelToFile("LEVEL.TXT"));
+    const int seconds = 60;
+    const Outcome dosboxX = run({"timeout", "-s", "KILL", std::to_string(seconds), "node",
+                                 SOURCE_DIR "/tests/dosbox-x/run.js", DOSBOX_X_EMULATORS,
+                                 GetParam().name, drive.string()});
+    ASSERT_NE(dosboxX.status, killedByItsTimeLimit)
+        << "DOSBox-X did not end within " << seconds << " s";
+    ASSERT_EQ(dosboxX.status, 0) << dosboxX.err;
+    const std::string level = readFile(drive / "LEVEL.TXT");
+    const std::string levelNumber = level.substr(0, level.find_first_of(" \r\n"));
+    if (GetParam().runsQuendal) {
+        const Outcome onLinux = runQuendal("@1998-07-24 12:00:00");
+        EXPECT_EQ(readFile(drive / "OUT.TXT"), onLinux.out);
+        EXPECT_EQ(levelNumber, std::to_string(onLinux.status));
+    } else {
+        EXPECT_EQ(readFile(drive / "OUT.TXT"), "")
+            << "the report went out on a " << GetParam().name;
+        EXPECT_EQ(levelNumber, "9");
+    }
+}
+
+const CpuType cpuTypes[] = {
+    {"8086", false}, {"80186", false}, {"286", false},
+    {"386", true},   {"486", true},    {"pentium", true},
+};
+INSTANTIATE_TEST_SUITE_P(DosBoxX, OnCpuType, testing::ValuesIn(cpuTypes),
+                         [](const testing::TestParamInfo<CpuType>& info) {
+                             return "Cpu" + std::string(info.param.name);
+                         });
 
 } // namespace

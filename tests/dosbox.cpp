@@ -10,8 +10,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 // LEVEL.BAT FILE writes the exit status as a number into FILE. IF ERRORLEVEL
 // n holds for n and above, so each of the 256 values is told by its own pair
 // of tests. The writing is in a line of its own: DOSBox opens a line's
@@ -28,8 +26,6 @@ std::string levelBat()
                 "> %1\r\nGOTO END\r\n";
     return text + ":END\r\n";
 }
-
-} // namespace
 
 void writeFile(const fs::path& path, const std::string& text)
 {

@@ -16,8 +16,9 @@ void writeFile(const std::filesystem::path& path, const std::string& text);
 // A batch file's lines, each ended as DOS ends them.
 std::string batch(std::initializer_list<std::string> lines);
 
-// The line that writes the exit status of the command before as a number
-// into file, by LEVEL.BAT, which every drive C: holds.
+// LEVEL.BAT, which every drive C: holds, and the line that has it write the
+// exit status of the command before as a number into file.
+std::string levelBat();
 std::string levelToFile(const std::string& file);
 
 // Why quendal.com cannot be tested here; "" when it can.
