@@ -55,7 +55,7 @@ file(REMOVE ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake) # where an older buil
 if(NOT CMAKE_CROSSCOMPILING)
     set(pack_source ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
         -DTARBALL=${QUENDAL_SOURCE_TARBALL} -DPREFIX=quendal-${PROJECT_VERSION}
-        -DEPOCH=${QUENDAL_SOURCE_DATE_EPOCH})
+        -DVERSION=${PROJECT_VERSION} -DEPOCH=${QUENDAL_SOURCE_DATE_EPOCH})
     add_custom_target(source_tarball ALL
         COMMAND ${pack_source} -P ${PROJECT_SOURCE_DIR}/cmake/source_tarball.cmake
         BYPRODUCTS ${QUENDAL_SOURCE_TARBALL}

@@ -10,11 +10,19 @@
 # tree unpacked from such a tarball, it holds the tree's files but its build
 # trees (the folders that hold a CMakeCache.txt).
 #
+# Beside the files, it holds two that packing writes: SOURCE_DATE_EPOCH, the
+# release's date, which a build outside git takes for its time stamps, so
+# that it gives the release's bytes; and quendal.spec, from
+# packaging/rpm/quendal.spec.in with VERSION and the changelog's entries, for
+# rpmbuild -ta.
+#
 # It runs at every build, and replaces TARBALL only where the bytes differ,
 # in one step, so that builds running side by side never see half a file.
 #
-#   cmake -DSOURCE_DIR=... -DTARBALL=... -DPREFIX=... -DEPOCH=... [-DSAY=ON] -P source_tarball.cmake
+#   cmake -DSOURCE_DIR=... -DTARBALL=... -DPREFIX=... -DVERSION=... -DEPOCH=... [-DSAY=ON]
+#         -P source_tarball.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/git_checkout.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/rpm_changelog.cmake")
 
 # Runs a command, or a pipeline of them, and stops the build where one fails.
 function(run what)
@@ -50,6 +58,17 @@ else()
         COMMAND tar -c -C "${SOURCE_DIR}" --exclude-tag-all=CMakeCache.txt -f - .
         COMMAND tar -x --no-same-owner -C "${work}/${PREFIX}" -f -)
 endif()
+
+set(top "${work}/${PREFIX}")
+file(WRITE "${top}/SOURCE_DATE_EPOCH" "${EPOCH}\n")
+if(NOT EXISTS "${top}/packaging/rpm/quendal.spec.in")
+    file(REMOVE_RECURSE "${work}")
+    message(FATAL_ERROR "cannot make quendal.spec: the sources have no packaging/rpm/quendal.spec.in")
+endif()
+rpm_changelog("${top}/doc/changelog" 1 "${work}/changelog")
+file(READ "${work}/changelog" CHANGELOG)
+file(REMOVE "${work}/changelog")
+configure_file("${top}/packaging/rpm/quendal.spec.in" "${top}/quendal.spec" @ONLY)
 
 run("pack ${TARBALL}"
     COMMAND tar -c -C "${work}" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner
