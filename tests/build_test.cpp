@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -33,6 +34,19 @@ protected:
     ScratchFolder scratch;
     const fs::path folder = scratch.path();
 };
+
+Outcome git(const fs::path& checkout, const std::vector<std::string>& words)
+{
+    std::vector<std::string> command = {"git",
+                                        "-C",
+                                        checkout.string(),
+                                        "-c",
+                                        "user.name=Test",
+                                        "-c",
+                                        "user.email=test@example.org"};
+    command.insert(command.end(), words.begin(), words.end());
+    return run(command);
+}
 
 // The CPUs that have a toolchain file, by name, in order.
 std::vector<std::string> knownCpus()
@@ -145,20 +159,33 @@ TEST_F(Build, TurnsTheTestsOnOnceGoogleTestIsThere)
     EXPECT_TRUE(fs::exists(tree / "tests" / "CTestTestfile.cmake"));
 }
 
-TEST_F(Build, DatesTheReleaseFromTheEnvironmentThenGitThenTheChangelog)
+TEST_F(Build, DatesTheReleaseFromTheEnvironmentThenGitThenItsFileThenTheChangelog)
 {
-    // The third case in a copy outside git, whose changelog has an older
-    // entry below the newest.
-    const fs::path outsideGit = folder / "sources";
-    fs::create_directories(outsideGit / "doc");
-    std::ofstream(outsideGit / "doc/changelog")
-        << "quendal (2.0.0) unstable; urgency=medium\n\n  * Newer.\n\n"
-           " -- A <a@example.org>  Sat, 02 Jan 2027 03:04:05 +0000\n\n"
-           "quendal (1.0.0) unstable; urgency=medium\n\n  * Older.\n\n"
-           " -- A <a@example.org>  Tue, 22 Dec 2026 12:00:00 +0000\n";
-    const std::string lastCommit = run({"git", "-C", SOURCE_DIR, "log", "-1", "--format=%ct"}).out;
-    if (lastCommit.empty())
-        GTEST_SKIP() << "the sources are not a git checkout";
+    // Sources in git, with a commit of a known time, and sources outside git,
+    // whose changelog has an older entry below the newest, without the file
+    // that the tarball carries and with it.
+    const std::string changelog = "quendal (2.0.0) unstable; urgency=medium\n\n  * Newer.\n\n"
+                                  " -- A <a@example.org>  Sat, 02 Jan 2027 03:04:05 +0000\n\n"
+                                  "quendal (1.0.0) unstable; urgency=medium\n\n  * Older.\n\n"
+                                  " -- A <a@example.org>  Tue, 22 Dec 2026 12:00:00 +0000\n";
+    const auto sources = [&](const std::string& name, bool withFile) {
+        const fs::path top = folder / name;
+        fs::create_directories(top / "doc");
+        std::ofstream(top / "doc/changelog") << changelog;
+        if (withFile)
+            std::ofstream(top / "SOURCE_DATE_EPOCH") << "1750000000\n";
+        return top.string();
+    };
+    const std::string inGit = sources("in git", true);
+    ASSERT_EQ(git(inGit, {"init", "-q"}).status, 0);
+    ASSERT_EQ(git(inGit, {"add", "-A"}).status, 0);
+    ASSERT_EQ(run({"env", "GIT_COMMITTER_DATE=@1700000000 +0000", "git", "-C", inGit, "-c",
+                   "user.name=Test", "-c", "user.email=test@example.org", "commit", "-q", "-m",
+                   "sources"})
+                  .status,
+              0);
+    const std::string changelogOnly = sources("changelog only", false);
+    const std::string unpacked = sources("unpacked", true);
 
     struct Case {
         std::string sources;
@@ -166,10 +193,11 @@ TEST_F(Build, DatesTheReleaseFromTheEnvironmentThenGitThenTheChangelog)
         std::string chosen;
     };
     const Case cases[] = {
-        {SOURCE_DIR, "SOURCE_DATE_EPOCH=1234567890", "1234567890\n"},
-        {SOURCE_DIR, "", lastCommit},
-        {outsideGit.string(), "", "1798859045\n"}, // 2027-01-02 03:04:05 UTC
-        {outsideGit.string(), "SOURCE_DATE_EPOCH=42", "42\n"},
+        {inGit, "SOURCE_DATE_EPOCH=1234567890", "1234567890\n"},
+        {inGit, "", "1700000000\n"},         // the commit's, not the file's
+        {unpacked, "", "1750000000\n"},      // the tarball's file
+        {changelogOnly, "", "1798859045\n"}, // 2027-01-02 03:04:05 UTC
+        {unpacked, "SOURCE_DATE_EPOCH=42", "42\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> command = {"env", "-u", "SOURCE_DATE_EPOCH"};
@@ -377,26 +405,27 @@ std::vector<std::string> filesBelow(const fs::path& top)
     return files;
 }
 
-Outcome git(const fs::path& checkout, const std::vector<std::string>& words)
+TEST_F(Build, PacksTheLastCommitOrTheUnpackedTree)
 {
-    std::vector<std::string> command = {"git",
-                                        "-C",
-                                        checkout.string(),
-                                        "-c",
-                                        "user.name=Test",
-                                        "-c",
-                                        "user.email=test@example.org"};
-    command.insert(command.end(), words.begin(), words.end());
-    return run(command);
-}
-
-TEST_F(Build, PacksTheLastCommitAsGitHoldsIt)
-{
-    if (!fs::exists(fs::path(SOURCE_DIR) / ".git"))
-        GTEST_SKIP() << "the sources are not a git checkout";
+    // From git, the files of the last commit; in a tree unpacked from the
+    // tarball, the tree's files but its build trees; either way with the
+    // release date and the RPM spec that packing writes.
     const std::string prefix = "quendal-" + version + "/";
+    const bool inGit = run({"git", "-C", SOURCE_DIR, "rev-parse", "--show-toplevel"}).status == 0;
+    std::set<std::string> files = {"SOURCE_DATE_EPOCH", "quendal.spec"};
+    if (inGit) {
+        for (const std::string& file : committedFiles(SOURCE_DIR))
+            files.insert(file);
+    } else {
+        auto entry = fs::recursive_directory_iterator(SOURCE_DIR);
+        for (; entry != fs::recursive_directory_iterator(); ++entry)
+            if (entry->is_directory() && fs::exists(entry->path() / "CMakeCache.txt"))
+                entry.disable_recursion_pending();
+            else if (!entry->is_directory() || entry->is_symlink())
+                files.insert(entry->path().lexically_relative(SOURCE_DIR).string());
+    }
     std::vector<std::string> expected;
-    for (const std::string& file : committedFiles(SOURCE_DIR))
+    for (const std::string& file : files)
         expected.push_back(prefix + file);
     std::vector<std::string> names;
     const std::regex member("[^ ]+ [^ ]+ +[0-9]+ [^ ]+ [^ ]+ (.*)");
@@ -405,8 +434,11 @@ TEST_F(Build, PacksTheLastCommitAsGitHoldsIt)
         if (std::regex_match(line, parts, member) && line[0] != 'd')
             names.push_back(parts[1]);
     }
+    std::sort(names.begin(), names.end());
     EXPECT_EQ(names, expected);
     expectMembersOwnedByRootAndDated(tarball, SOURCE_DATE_EPOCH);
+    EXPECT_EQ(run({"tar", "-xzOf", tarball, prefix + "SOURCE_DATE_EPOCH"}).out,
+              SOURCE_DATE_EPOCH "\n");
     EXPECT_EQ(fs::path(tarball).filename(), "quendal-" + version + ".tar.gz");
     EXPECT_TRUE(hasTarget(BINARY_DIR, "package_source"));
 }
@@ -425,6 +457,11 @@ TEST_F(Build, PacksEveryFileWhateverItsNameAndNothingNotCommitted)
     for (const std::string& name : names)
         std::ofstream(repository / name) << name << '\n';
     std::ofstream(repository / "tools/run") << "#!/bin/sh\n";
+    // What the packing reads to write quendal.spec.
+    for (const std::string file : {"doc/changelog", "packaging/rpm/quendal.spec.in"}) {
+        fs::create_directories((repository / file).parent_path());
+        fs::copy_file(fs::path(SOURCE_DIR) / file, repository / file);
+    }
     fs::permissions(repository / "tools/run", fs::perms::owner_exec, fs::perm_options::add);
     fs::create_symlink("../plain.txt", repository / "extra/link.md");
     ASSERT_EQ(git(repository, {"init", "-q"}).status, 0);
@@ -438,9 +475,10 @@ TEST_F(Build, PacksEveryFileWhateverItsNameAndNothingNotCommitted)
     fs::remove(sources / "semi;colon.txt");
 
     const fs::path packed = folder / "packed.tar.gz";
-    const Outcome made = run({CMAKE_COMMAND, "-DSOURCE_DIR=" + sources.string(),
-                              "-DTARBALL=" + packed.string(), "-DPREFIX=top", "-DEPOCH=1234567890",
-                              "-DSAY=ON", "-P", SOURCE_DIR "/cmake/source_tarball.cmake"});
+    const Outcome made =
+        run({CMAKE_COMMAND, "-DSOURCE_DIR=" + sources.string(), "-DTARBALL=" + packed.string(),
+             "-DPREFIX=top", "-DVERSION=9.9.9", "-DEPOCH=1234567890", "-DSAY=ON", "-P",
+             SOURCE_DIR "/cmake/source_tarball.cmake"});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_TRUE(contains(made.err, "The changes that are not committed are not in it")) << made.err;
     EXPECT_TRUE(contains(made.err, "plain.txt")) << made.err;
@@ -449,7 +487,10 @@ TEST_F(Build, PacksEveryFileWhateverItsNameAndNothingNotCommitted)
     const fs::path unpacked = folder / "unpacked";
     fs::create_directories(unpacked);
     ASSERT_EQ(run({"tar", "-C", unpacked.string(), "-xzf", packed.string()}).status, 0);
-    EXPECT_EQ(filesBelow(unpacked / "top"), committedFiles(repository));
+    std::vector<std::string> expected = committedFiles(repository);
+    expected.insert(expected.begin(), {"SOURCE_DATE_EPOCH", "quendal.spec"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filesBelow(unpacked / "top"), expected);
     EXPECT_EQ(readFile(unpacked / "top/plain.txt"), "plain.txt\n");
     EXPECT_EQ(readFile(unpacked / "top/semi;colon.txt"), "semi;colon.txt\n");
     EXPECT_EQ(fs::read_symlink(unpacked / "top/extra/link.md"), "../plain.txt");

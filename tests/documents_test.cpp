@@ -195,6 +195,9 @@ TEST(Documents, NameTheProjectsVersion)
         << "the man page's .TH line";
     EXPECT_TRUE(readFile(SOURCE_DIR "/doc/changelog").starts_with("quendal (" + version + ") "))
         << "the changelog's newest entry";
+    EXPECT_TRUE(
+        contains(readFile(SOURCE_DIR "/packaging/arch/PKGBUILD"), "\npkgver=" + version + "\n"))
+        << "the PKGBUILD's pkgver";
 }
 
 // What every toolchain file says of a variable, by CPU.

@@ -20,14 +20,6 @@
 
 namespace {
 
-// A command with more words after it.
-std::vector<std::string> joined(std::vector<std::string> command,
-                                const std::vector<std::string>& more)
-{
-    command.insert(command.end(), more.begin(), more.end());
-    return command;
-}
-
 class Quendal : public testing::TestWithParam<LinuxBuild> {
 protected:
     void SetUp() override { SKIP_WITHOUT("faketime"); }

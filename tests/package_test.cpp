@@ -14,9 +14,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -190,6 +193,39 @@ std::vector<std::string> sortedLines(const std::string& text)
     return lines;
 }
 
+// Checks that rpmlint, as Fedora and openSUSE configure it
+// (tests/rpmlint.toml), finds nothing in an .rpm but three findings that
+// stand, each for its reason.
+void expectRpmlintFindsOnlyWhatStands(const fs::path& rpm)
+{
+    const std::map<std::string, std::string> standing = {
+        {"no-signature", "a release is signed with the maintainer's key, which no build holds"},
+        {"no-url-tag", "quendal has no home page yet"},
+        {"no-manual-page-for-binary",
+         "rpmlint 2.4.0 looks for the man page by its section, \"1\", not its name; the file "
+         "list above holds man1/quendal.1.gz"},
+    };
+    const Outcome lint = run({"rpmlint", "-c", SOURCE_DIR "/tests/rpmlint.toml", rpm.string()});
+    const std::regex finding("^quendal\\.[^:]+: [EW]: ([a-z0-9-]+)");
+    int findings = 0;
+    for (const std::string& line : sortedLines(lint.out)) {
+        std::smatch parts;
+        if (!std::regex_search(line, parts, finding))
+            continue;
+        ++findings;
+        EXPECT_TRUE(standing.contains(parts[1])) << line;
+    }
+    EXPECT_GT(findings, 0) << "rpmlint said nothing at all:\n" << lint.out << lint.err;
+}
+
+// The files of quendal's .rpm, however it is built.
+const std::vector<std::string> filesOfTheRpm = {"/usr/bin/quendal",
+                                                "/usr/share/doc/quendal",
+                                                "/usr/share/doc/quendal/changelog",
+                                                "/usr/share/licenses/quendal",
+                                                "/usr/share/licenses/quendal/LICENSE",
+                                                "/usr/share/man/man1/quendal.1.gz"};
+
 // Checks what every .rpm must be, native or foreign, for the program it was
 // made from: its header, its files, the program as tested, what it requires
 // and what rpmlint says; the files unpacked in root.
@@ -216,11 +252,7 @@ void expectRpmOf(const fs::path& rpm, const std::string& program, const fs::path
     EXPECT_TRUE(rpmField(rpm, "CHANGELOGTEXT").find("A FreeDOS package.") != std::string::npos);
 
     // No folder that the system owns, nothing of Debian's.
-    EXPECT_EQ(sortedLines(run({"rpm", "-qlp", rpm.string()}).out),
-              (std::vector<std::string>{
-                  "/usr/bin/quendal", "/usr/share/doc/quendal", "/usr/share/doc/quendal/changelog",
-                  "/usr/share/licenses/quendal", "/usr/share/licenses/quendal/LICENSE",
-                  "/usr/share/man/man1/quendal.1.gz"}));
+    EXPECT_EQ(sortedLines(run({"rpm", "-qlp", rpm.string()}).out), filesOfTheRpm);
     fs::create_directories(root);
     ASSERT_EQ(run({"sh", "-c", "cd \"$1\" && rpm2cpio \"$0\" | cpio -idm --quiet", rpm.string(),
                    root.string()})
@@ -241,26 +273,7 @@ void expectRpmOf(const fs::path& rpm, const std::string& program, const fs::path
     EXPECT_EQ(required, neededSorted);
     EXPECT_NE(required.find("libc.so.6(GLIBC_2.34)"), std::string::npos) << required;
 
-    // rpmlint as Fedora and openSUSE configure it (tests/rpmlint.toml), with
-    // three findings that stand, each for its reason.
-    const std::map<std::string, std::string> standing = {
-        {"no-signature", "a release is signed with the maintainer's key, which no build holds"},
-        {"no-url-tag", "quendal has no home page yet"},
-        {"no-manual-page-for-binary",
-         "rpmlint 2.4.0 looks for the man page by its section, \"1\", not its name; the file "
-         "list above holds man1/quendal.1.gz"},
-    };
-    const Outcome lint = run({"rpmlint", "-c", SOURCE_DIR "/tests/rpmlint.toml", rpm.string()});
-    const std::regex finding("^quendal\\.[^:]+: [EW]: ([a-z0-9-]+)");
-    int findings = 0;
-    for (const std::string& line : sortedLines(lint.out)) {
-        std::smatch parts;
-        if (!std::regex_search(line, parts, finding))
-            continue;
-        ++findings;
-        EXPECT_TRUE(standing.contains(parts[1])) << line;
-    }
-    EXPECT_GT(findings, 0) << "rpmlint said nothing at all:\n" << lint.out << lint.err;
+    expectRpmlintFindsOnlyWhatStands(rpm);
 }
 
 TEST_F(Package, RpmPackageHoldsTheTestedQuendalAndInstallsAndRemovesCleanly)
@@ -293,6 +306,109 @@ TEST_F(Package, RpmPackageHoldsTheTestedQuendalAndInstallsAndRemovesCleanly)
     EXPECT_EQ(left, std::vector<std::string>{}) << "left behind by rpm -e";
 }
 
+// The recipes in the source tarball, as a distribution's packager uses them:
+// built from the tarball by the distribution's own tool, with the tests,
+// installed into a scratch root, run, and removed.
+class Recipe : public testing::Test {
+protected:
+    // Runs quendal as installed below root at a faked date.
+    static void expectToRunFrom(const fs::path& root)
+    {
+        const std::string day = "@2024-12-21 12:00:00";
+        const Outcome ran = run(underFakeTime(day, {(root / "usr/bin/quendal").string()}));
+        EXPECT_EQ(ran.out, runQuendal(day).out);
+        EXPECT_EQ(ran.status, 6);
+    }
+
+    ScratchFolder scratch;
+    const fs::path folder = scratch.path();
+};
+
+TEST_F(Recipe, RpmbuildTaBuildsTestsAndInstallsQuendal)
+{
+    SKIP_WITHOUT("rpmbuild", "rpm", "rpmlint", "faketime");
+    // Debian's rpm knows none of the packages that the spec's BuildRequires
+    // name, so they go unchecked.
+    const Outcome built = run({"rpmbuild", "-ta", "--nodeps", "--define",
+                               "_topdir " + (folder / "rpmbuild").string(), TARBALL_PATH});
+    ASSERT_EQ(built.status, 0) << built.out.substr(built.out.size() -
+                                                   std::min<std::size_t>(built.out.size(), 3000))
+                               << built.err;
+    EXPECT_NE(built.out.find("100% tests passed"), std::string::npos) << "%check ran no tests";
+    std::string arch = run({"rpm", "--eval", "%{_target_cpu}"}).out;
+    arch.pop_back();
+    const fs::path rpm =
+        folder / "rpmbuild/RPMS" / arch / ("quendal-" + version + "-1." + arch + ".rpm");
+    ASSERT_TRUE(fs::exists(rpm)) << rpm;
+    EXPECT_EQ(rpmField(rpm, "VERSION"), version);
+    EXPECT_EQ(sortedLines(run({"rpm", "-qlp", rpm.string()}).out), filesOfTheRpm);
+    EXPECT_TRUE(run({"rpm", "-qp", "--changelog", rpm.string()})
+                    .out.starts_with("* Wed Dec 23 2026 Quendal developers <"));
+    expectRpmlintFindsOnlyWhatStands(rpm);
+
+    const fs::path root = folder / "root";
+    const Outcome installed = run({"rpm", "--root", root.string(), "-i", "--nodeps", rpm.string()});
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    expectToRunFrom(root);
+    EXPECT_EQ(run({"rpm", "--root", root.string(), "-e", "quendal"}).status, 0);
+    EXPECT_FALSE(fs::exists(root / "usr/bin/quendal"));
+}
+
+TEST_F(Recipe, MakepkgBuildsTestsAndInstallsQuendal)
+{
+    SKIP_WITHOUT("makepkg", "pacman", "bsdtar", "fakeroot", "faketime");
+    // makepkg beside the tarball, with the tarball's PKGBUILD and its sum
+    // put in, as a packager does; as a user other than root, as makepkg
+    // insists.
+    const fs::path work = folder / "arch";
+    fs::create_directories(work / "home");
+    fs::copy_file(TARBALL_PATH, work / fs::path(TARBALL_PATH).filename());
+    std::string recipe =
+        run({"tar", "-xzOf", TARBALL_PATH, "quendal-" + version + "/packaging/arch/PKGBUILD"}).out;
+    const std::string sum = run({"sha256sum", TARBALL_PATH}).out.substr(0, 64);
+    recipe.replace(recipe.find("sha256sums=('SKIP')"), 19, "sha256sums=('" + sum + "')");
+    std::ofstream(work / "PKGBUILD") << recipe;
+    std::vector<std::string> makepkg = {"env",
+                                        "HOME=" + (work / "home").string(),
+                                        "MAKEFLAGS=-j" +
+                                            std::to_string(std::thread::hardware_concurrency()),
+                                        "makepkg",
+                                        "--nodeps",
+                                        "--noconfirm"};
+    if (geteuid() == 0) {
+        fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+        ASSERT_EQ(run({"chown", "-R", "nobody:nogroup", work.string()}).status, 0);
+        makepkg.insert(makepkg.begin(),
+                       {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    }
+    const Outcome built =
+        run(joined({"sh", "-c", "cd \"$0\" && exec \"$@\"", work.string()}, makepkg));
+    ASSERT_EQ(built.status, 0) << built.out.substr(built.out.size() -
+                                                   std::min<std::size_t>(built.out.size(), 3000))
+                               << built.err;
+    EXPECT_NE(built.out.find("100% tests passed"), std::string::npos) << "check() ran no tests";
+    fs::path package;
+    for (const auto& entry : fs::directory_iterator(work))
+        if (entry.path().filename().string().starts_with("quendal-" + version + "-1-"))
+            package = entry.path();
+    ASSERT_FALSE(package.empty()) << "makepkg made no package";
+
+    const fs::path root = folder / "root";
+    fs::create_directories(root / "var/lib/pacman");
+    const std::vector<std::string> pacman = {
+        "pacman",   "--root",    root.string(), "--dbpath", (root / "var/lib/pacman").string(),
+        "--config", "/dev/null", "--noconfirm"};
+    const Outcome installed = run(joined(pacman, {"--nodeps", "--nodeps", "-U", package.string()}));
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    for (const std::string file :
+         {"usr/bin/quendal", "usr/share/man/man1/quendal.1.gz",
+          "usr/share/licenses/quendal/LICENSE", "usr/share/doc/quendal/changelog"})
+        EXPECT_TRUE(fs::exists(root / file)) << file;
+    expectToRunFrom(root);
+    EXPECT_EQ(run(joined(pacman, {"-R", "quendal"})).status, 0);
+    EXPECT_FALSE(fs::exists(root / "usr/bin/quendal"));
+}
+
 // The zips' programs run from the folders that they are unpacked into, in
 // DOSBox and under Wine, as their README.TXT tells.
 class ZipInDosBox : public DosBox {};
@@ -315,6 +431,45 @@ TEST_F(ZipInDosBox, FreeDosPackageRunsFromItsTree)
     const std::string fakeTime = "@2024-12-21 12:00:00";
     runBatch(fakeTime, batch({"@ECHO OFF", "BIN\\QUENDAL.COM > OUT.TXT"}));
     EXPECT_EQ(onDrive("OUT.TXT"), runQuendal(fakeTime).out);
+}
+
+// The lines of a FreeDOS README.TXT's example blocks that start with a
+// command, as DOS runs them.
+std::string documentedCommands(const std::string& readme, const std::string& command)
+{
+    std::string lines;
+    for (const std::string& line : linesOf(readFile(readme)))
+        if (line.starts_with("    " + command + " "))
+            lines += line.substr(4) + "\r\n";
+    return lines;
+}
+
+TEST_F(ZipInDosBox, FreeDosReadmesCopyAndRemovalWorkAsWritten)
+{
+    // The route that needs nothing but COPY, on drive C: that holds the
+    // package's tree and C:\DOS; then the package as UNZIP lays it out in
+    // %DOSDIR%, and the removal, line for line.
+    const fs::path zip = makePackage("ZIP", folder / "packages", "quendal.zip");
+    mounted = folder / "freedos";
+    ASSERT_TRUE(unpackZip(zip, mounted));
+    ASSERT_TRUE(unpackZip(zip, mounted / "FDOS"));
+    fs::create_directories(mounted / "DOS");
+    const std::string readme = (mounted / "DOC/QUENDAL/README.TXT").string();
+    const std::string copy = documentedCommands(readme, "COPY");
+    const std::string removal =
+        documentedCommands(readme, "DEL") + documentedCommands(readme, "RMDIR");
+    ASSERT_NE(copy, "");
+    ASSERT_NE(removal, "");
+    const std::string fakeTime = "@2024-12-21 12:00:00";
+    runBatch(fakeTime, batch({"@ECHO OFF"}) + copy + "C:\\DOS\\QUENDAL.COM > OUT.TXT\r\n" +
+                           "SET DOSDIR=C:\\FDOS\r\n" + removal);
+    EXPECT_EQ(onDrive("OUT.TXT"), runQuendal(fakeTime).out);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(mounted / "FDOS"))
+        left.push_back(entry.path().lexically_relative(mounted / "FDOS").string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"APPINFO", "BIN", "DOC", "SOURCE"}))
+        << "the removal leaves what is not FreeDOS's own";
 }
 
 class ZipUnderWine : public Wine {};

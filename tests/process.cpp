@@ -112,6 +112,13 @@ Outcome run(const std::vector<std::string>& command, Output output)
     return outcome;
 }
 
+std::vector<std::string> joined(std::vector<std::string> command,
+                                const std::vector<std::string>& more)
+{
+    command.insert(command.end(), more.begin(), more.end());
+    return command;
+}
+
 std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;

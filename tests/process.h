@@ -26,6 +26,10 @@ enum class Output {
 
 Outcome run(const std::vector<std::string>& command, Output output = Output::captured);
 
+// A command with more words after it.
+std::vector<std::string> joined(std::vector<std::string> command,
+                                const std::vector<std::string>& more);
+
 // The lines of a text, without their line ends, LF or CR LF.
 std::vector<std::string> linesOf(const std::string& text);
 

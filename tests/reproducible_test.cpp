@@ -6,6 +6,7 @@
 #include "process.h"
 #include "scratch.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
@@ -65,6 +66,60 @@ TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
         EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
         EXPECT_TRUE(bytes == readFile(two / artifact)) << artifact;
     }
+}
+
+// The packages that CPack makes of a configured tree, by their paths from
+// the folder they are made in: this CPU's, then each other CPU's.
+std::vector<std::string> packagesOf(const fs::path& tree, const fs::path& into)
+{
+    EXPECT_EQ(
+        run({CPACK_COMMAND, "--config", (tree / "CPackConfig.cmake").string(), "-B", into.string()})
+            .status,
+        0);
+    std::vector<std::string> packages;
+    for (const auto& entry : fs::directory_iterator(into))
+        if (entry.is_regular_file())
+            packages.push_back(entry.path().filename().string());
+    std::sort(packages.begin(), packages.end());
+    return packages;
+}
+
+TEST(Reproducible, FromTheSourceTarballEveryTestPassesAndEveryArtefactIsTheReleases)
+{
+    // Unpacked where no git checkout is, as a distribution builds it, and
+    // tested there by test-all, nothing skipped: what it makes is this
+    // build's, to the byte, with no date given.
+    const ScratchFolder scratch;
+    const fs::path& folder = scratch.path();
+    ASSERT_EQ(run({"tar", "-C", folder.string(), "-xzf", TARBALL_PATH}).status, 0);
+    const fs::path sources = folder / ("quendal-" + version);
+    ASSERT_NE(run({"git", "-C", sources.string(), "rev-parse"}).status, 0) << "inside git";
+    const Outcome tested =
+        run({"env", "-u", "SOURCE_DATE_EPOCH", "bash", (sources / "scripts/test-all").string()});
+    ASSERT_EQ(tested.status, 0) << tested.out.substr(tested.out.size() -
+                                                     std::min<std::size_t>(tested.out.size(), 4000))
+                                << tested.err;
+
+    const fs::path tree = sources / "build";
+    std::vector<std::string> artifacts = {"quendal", "quendal.com", "windows/quendal.exe",
+                                          "quendal.1.gz", "quendal-" + version + ".tar.gz"};
+    for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build)
+        for (const auto& entry :
+             fs::directory_iterator(fs::path(BINARY_DIR) / ("linux-" + build->cpu)))
+            if (entry.path().extension() == ".deb" || entry.path().extension() == ".rpm" ||
+                entry.path().filename() == "quendal")
+                artifacts.push_back(fs::relative(entry.path(), BINARY_DIR).string());
+    for (const std::string& artifact : artifacts) {
+        const std::string bytes = readFile(fs::path(BINARY_DIR) / artifact);
+        EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
+        EXPECT_TRUE(bytes == readFile(tree / artifact)) << artifact << " from the tarball";
+    }
+    const std::vector<std::string> released = packagesOf(BINARY_DIR, folder / "released");
+    EXPECT_EQ(packagesOf(tree, folder / "from tarball"), released);
+    for (const std::string& package : released)
+        EXPECT_TRUE(readFile(folder / "released" / package) ==
+                    readFile(folder / "from tarball" / package))
+            << package << " from the tarball";
 }
 
 } // namespace
