@@ -47,7 +47,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     for (const name of namesIn(await ci.fsTree()))
         fs.writeFileSync(path.join(folder, name), await ci.fsReadFile(name));
     fs.writeFileSync(path.join(folder, "CONSOLE.TXT"), console);
-    await ci.exit();
+    // Ended here, not through the emulator, whose own ending throws its exit
+    // status from wherever it is.
     process.exit(0);
 })().catch((error) => {
     process.stderr.write(`${error.stack || error}\n`);
