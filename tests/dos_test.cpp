@@ -270,13 +270,23 @@ TEST_P(OnCpuType, RunsOrRefusesAtOnce)
     writeFile(drive / "LEVEL.BAT", levelBat());
     writeFile(drive / "RUN.BAT",
               batch({"@ECHO OFF", "QUENDAL.COM > OUT.TXT"}) + levelToFile("LEVEL.TXT"));
+    // DOSBox-X's WebAssembly build now and then breaks off a run of 32-bit
+    // code with "null function or function signature mismatch", most often
+    // on a loaded machine: such a run, which the runner ends with 3, is run
+    // once more. The tests of this table run alone (tests/CMakeLists.txt).
     const int seconds = 60;
-    const Outcome dosboxX = run({"timeout", "-s", "KILL", std::to_string(seconds), "node",
-                                 SOURCE_DIR "/tests/dosbox-x/run.js", DOSBOX_X_EMULATORS,
-                                 GetParam().name, drive.string()});
+    Outcome dosboxX;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        dosboxX = run({"timeout", "-s", "KILL", std::to_string(seconds), "node",
+                       SOURCE_DIR "/tests/dosbox-x/run.js", DOSBOX_X_EMULATORS, GetParam().name,
+                       drive.string()});
+        if (dosboxX.status != 3)
+            break;
+    }
     ASSERT_NE(dosboxX.status, killedByItsTimeLimit)
         << "DOSBox-X did not end within " << seconds << " s";
-    ASSERT_EQ(dosboxX.status, 0) << dosboxX.err;
+    ASSERT_EQ(dosboxX.status, 0) << dosboxX.err.substr(
+        dosboxX.err.size() - std::min<std::size_t>(dosboxX.err.size(), 2000));
     const std::string level = readFile(drive / "LEVEL.TXT");
     const std::string levelNumber = level.substr(0, level.find_first_of(" \r\n"));
     if (GetParam().runsQuendal) {

@@ -368,8 +368,10 @@ TEST_F(Recipe, MakepkgBuildsTestsAndInstallsQuendal)
     const std::string sum = run({"sha256sum", TARBALL_PATH}).out.substr(0, 64);
     recipe.replace(recipe.find("sha256sums=('SKIP')"), 19, "sha256sums=('" + sum + "')");
     std::ofstream(work / "PKGBUILD") << recipe;
+    fs::create_directories(work / "tmp");
     std::vector<std::string> makepkg = {"env",
                                         "HOME=" + (work / "home").string(),
+                                        "TMPDIR=" + (work / "tmp").string(),
                                         "MAKEFLAGS=-j" +
                                             std::to_string(std::thread::hardware_concurrency()),
                                         "makepkg",

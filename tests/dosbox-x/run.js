@@ -30,20 +30,28 @@ function namesIn(tree) {
     return (tree.nodes || []).filter((node) => node.nodes === null).map((node) => node.name);
 }
 
+const finished = "RUN.BAT has ended";
+
+// What the emulator throws from within, the status 3, said in one line.
+process.on("uncaughtException", (error) => {
+    process.stderr.write(`DOSBox-X broke off: ${String(error && error.stack || error).slice(0, 2000)}\n`);
+    process.exit(3);
+});
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 (async () => {
     const dosboxConf = `[cpu]\ncputype=${cpuType}\ncore=normal\n` +
-        "[autoexec]\nmount c .\nc:\nCALL RUN.BAT\nECHO done> DONE.TXT\n";
+        `[autoexec]\nmount c .\nc:\nCALL RUN.BAT\nECHO ${finished}\n`;
     const ci = await emulators.dosboxXNode([...filesOf(folder),
         { dosboxConf, jsdosConf: { version: "8" } }]);
     let console = "";
     ci.events().onStdout((text) => { console += text; });
-    for (;;) {
+    // The console says when the batch file is done; its files are read only
+    // then, with the emulator paused.
+    while (!console.includes(`\n${finished}`))
         await sleep(100);
-        if (namesIn(await ci.fsTree()).includes("DONE.TXT"))
-            break;
-    }
+    ci.pause();
     for (const name of namesIn(await ci.fsTree()))
         fs.writeFileSync(path.join(folder, name), await ci.fsReadFile(name));
     fs.writeFileSync(path.join(folder, "CONSOLE.TXT"), console);
