@@ -271,12 +271,13 @@ TEST_P(OnCpuType, RunsOrRefusesAtOnce)
     writeFile(drive / "RUN.BAT",
               batch({"@ECHO OFF", "QUENDAL.COM > OUT.TXT"}) + levelToFile("LEVEL.TXT"));
     // DOSBox-X's WebAssembly build now and then breaks off a run of 32-bit
-    // code with "null function or function signature mismatch", most often
-    // on a loaded machine: such a run, which the runner ends with 3, is run
-    // once more. The tests of this table run alone (tests/CMakeLists.txt).
+    // code with "null function or function signature mismatch", the more
+    // often the more loaded the machine: such a run, which the runner ends
+    // with 3, is run again, up to five times in all. The tests of this
+    // table run alone (tests/CMakeLists.txt).
     const int seconds = 60;
     Outcome dosboxX;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
         dosboxX = run({"timeout", "-s", "KILL", std::to_string(seconds), "node",
                        SOURCE_DIR "/tests/dosbox-x/run.js", DOSBOX_X_EMULATORS, GetParam().name,
                        drive.string()});
