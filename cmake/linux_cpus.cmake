@@ -62,8 +62,11 @@ foreach(cpu IN LISTS QUENDAL_LINUX_CPU_LIST)
         BINARY_DIR ${tree}
         CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${toolchain} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
                    -DBUILD_TESTING=OFF -DQUENDAL_MAINTAINER=${QUENDAL_MAINTAINER}
+                   -DQUENDAL_DRIVING_BUILDS_DATE=${QUENDAL_SOURCE_DATE_EPOCH}
         INSTALL_COMMAND "")
-    ExternalProject_Add_StepDependencies(quendal_${cpu} build ${cross_build_inputs})
+    # Built again, and packaged, when the release's date changes too.
+    ExternalProject_Add_StepDependencies(quendal_${cpu} build ${cross_build_inputs}
+                                         ${QUENDAL_SOURCE_DATE_EPOCH_FILE})
     ExternalProject_Add_Step(quendal_${cpu} package
         COMMAND ${CMAKE_CPACK_COMMAND} --config ${tree}/CPackConfig.cmake -B ${tree}
         DEPENDEES build DEPENDERS install)

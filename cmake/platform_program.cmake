@@ -17,6 +17,7 @@ function(quendal_platform_program target platform output)
                 ${${platform}_CXX} ${${platform}_FLAGS} ${${platform}_LINK_FLAGS}
                 -I${PROJECT_SOURCE_DIR}/src ${sources} -o ${output}
         DEPENDS ${sources} ${QUENDAL_HEADERS} ${${platform}_DEPENDS} ${program_DEPENDS}
+                ${QUENDAL_SOURCE_DATE_EPOCH_FILE}
         COMMENT "Building ${output}"
         VERBATIM)
     if(program_ALL)

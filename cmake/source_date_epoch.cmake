@@ -9,6 +9,10 @@ include("${CMAKE_CURRENT_LIST_DIR}/git_checkout.cmake")
 git_checkout(${PROJECT_SOURCE_DIR} in_git)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(QUENDAL_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+elseif(QUENDAL_DRIVING_BUILDS_DATE)
+    # A cross build takes the date of the build that drives it, which
+    # configures it again when the date changes.
+    set(QUENDAL_SOURCE_DATE_EPOCH ${QUENDAL_DRIVING_BUILDS_DATE})
 elseif(in_git)
     execute_process(
         COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
@@ -29,6 +33,13 @@ if(NOT QUENDAL_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
     message(FATAL_ERROR "No date for the time stamps: set SOURCE_DATE_EPOCH")
 endif()
 set(ENV{SOURCE_DATE_EPOCH} ${QUENDAL_SOURCE_DATE_EPOCH}) # for string(TIMESTAMP)
+
+# In a file that changes only when the date does, for what the build makes
+# with the date in it to depend on: a new commit makes it again.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+    set(QUENDAL_SOURCE_DATE_EPOCH_FILE ${PROJECT_BINARY_DIR}/source_date_epoch.txt)
+    file(CONFIGURE OUTPUT ${QUENDAL_SOURCE_DATE_EPOCH_FILE} CONTENT "${QUENDAL_SOURCE_DATE_EPOCH}\n")
+endif()
 
 # As a script: prints the date chosen for the sources in PROJECT_SOURCE_DIR.
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
