@@ -72,10 +72,9 @@ TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
 // the folder they are made in: this CPU's, then each other CPU's.
 std::vector<std::string> packagesOf(const fs::path& tree, const fs::path& into)
 {
-    EXPECT_EQ(
-        run({CPACK_COMMAND, "--config", (tree / "CPackConfig.cmake").string(), "-B", into.string()})
-            .status,
-        0);
+    const Outcome cpack = run(
+        {CPACK_COMMAND, "--config", (tree / "CPackConfig.cmake").string(), "-B", into.string()});
+    EXPECT_EQ(cpack.status, 0) << cpack.out << cpack.err;
     std::vector<std::string> packages;
     for (const auto& entry : fs::directory_iterator(into))
         if (entry.is_regular_file())
@@ -114,11 +113,12 @@ TEST(Reproducible, FromTheSourceTarballEveryTestPassesAndEveryArtefactIsTheRelea
         EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
         EXPECT_TRUE(bytes == readFile(tree / artifact)) << artifact << " from the tarball";
     }
+    // Made in folders without a blank, which rpmbuild cannot work in.
     const std::vector<std::string> released = packagesOf(BINARY_DIR, folder / "released");
-    EXPECT_EQ(packagesOf(tree, folder / "from tarball"), released);
+    EXPECT_EQ(packagesOf(tree, folder / "from-tarball"), released);
     for (const std::string& package : released)
         EXPECT_TRUE(readFile(folder / "released" / package) ==
-                    readFile(folder / "from tarball" / package))
+                    readFile(folder / "from-tarball" / package))
             << package << " from the tarball";
 }
 
