@@ -232,8 +232,7 @@ TEST_P(BuildInAFolder, WhereTheReadmesFirstCommandBuildsAndRunsQuendal)
     const std::string line = documentedLine(SOURCE_DIR "/README.md", "cmake -S . -B build ");
     ASSERT_NE(line, "") << "the README shows no first command";
     const Outcome ran = run({"sh", "-c", "cd \"$0\" && " + line, sources.string()});
-    const std::string end =
-        ran.out.substr(ran.out.size() - std::min<std::size_t>(ran.out.size(), 3000));
+    const std::string end = endOf(ran.out, 3000);
     EXPECT_TRUE(
         std::regex_search(ran.out, std::regex("\nQuendal - today's day of the week\r\n"
                                               "Today is [A-Z][a-z][a-z]  [0-9/]+\r\n"
@@ -390,17 +389,6 @@ std::vector<std::string> committedFiles(const fs::path& checkout)
     std::vector<std::string> files;
     for (std::size_t at = 0, end; (end = listing.find('\0', at)) != std::string::npos; at = end + 1)
         files.push_back(listing.substr(at, end - at));
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// The files and links below a folder, by their paths from it, in order.
-std::vector<std::string> filesBelow(const fs::path& top)
-{
-    std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(top))
-        if (!entry.is_directory() || entry.is_symlink())
-            files.push_back(entry.path().lexically_relative(top).string());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -567,9 +555,7 @@ TEST_F(Build, BuildsAndPassesItsTestsFromTheSourceTarball)
     const Outcome built =
         run({"env", "-u", "SOURCE_DATE_EPOCH", "sh", "-c", script, "sh", sources.string(),
              tree.string(), CMAKE_GENERATOR_NAME, CXX_COMPILER});
-    ASSERT_EQ(built.status, 0) << built.out.substr(built.out.size() -
-                                                   std::min<std::size_t>(built.out.size(), 4000))
-                               << built.err;
+    ASSERT_EQ(built.status, 0) << endOf(built.out, 4000) << built.err;
     EXPECT_TRUE(contains(built.out, "100% tests passed")) << built.out;
     EXPECT_TRUE(readFile(tree / "quendal") == readFile(BUILT_QUENDAL))
         << "quendal from the tarball differs from quendal from git";

@@ -286,8 +286,7 @@ TEST_P(OnCpuType, RunsOrRefusesAtOnce)
     }
     ASSERT_NE(dosboxX.status, killedByItsTimeLimit)
         << "DOSBox-X did not end within " << seconds << " s";
-    ASSERT_EQ(dosboxX.status, 0) << dosboxX.err.substr(
-        dosboxX.err.size() - std::min<std::size_t>(dosboxX.err.size(), 2000));
+    ASSERT_EQ(dosboxX.status, 0) << endOf(dosboxX.err, 2000);
     const std::string level = readFile(drive / "LEVEL.TXT");
     const std::string levelNumber = level.substr(0, level.find_first_of(" \r\n"));
     if (GetParam().runsQuendal) {

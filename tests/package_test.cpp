@@ -27,17 +27,6 @@ namespace fs = std::filesystem;
 
 const std::string version = PROJECT_VERSION;
 
-// The files below a folder, by their paths from it, in order.
-std::vector<std::string> filesBelow(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            names.push_back(fs::relative(entry.path(), folder).generic_string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Whether every line of a text ends in CR LF, as DOS reads it.
 bool hasDosLineEnds(const std::string& text)
 {
@@ -331,9 +320,7 @@ TEST_F(Recipe, RpmbuildTaBuildsTestsAndInstallsQuendal)
     // name, so they go unchecked.
     const Outcome built = run({"rpmbuild", "-ta", "--nodeps", "--define",
                                "_topdir " + (folder / "rpmbuild").string(), TARBALL_PATH});
-    ASSERT_EQ(built.status, 0) << built.out.substr(built.out.size() -
-                                                   std::min<std::size_t>(built.out.size(), 3000))
-                               << built.err;
+    ASSERT_EQ(built.status, 0) << endOf(built.out, 3000) << built.err;
     EXPECT_NE(built.out.find("100% tests passed"), std::string::npos) << "%check ran no tests";
     std::string arch = run({"rpm", "--eval", "%{_target_cpu}"}).out;
     arch.pop_back();
@@ -385,9 +372,7 @@ TEST_F(Recipe, MakepkgBuildsTestsAndInstallsQuendal)
     }
     const Outcome built =
         run(joined({"sh", "-c", "cd \"$0\" && exec \"$@\"", work.string()}, makepkg));
-    ASSERT_EQ(built.status, 0) << built.out.substr(built.out.size() -
-                                                   std::min<std::size_t>(built.out.size(), 3000))
-                               << built.err;
+    ASSERT_EQ(built.status, 0) << endOf(built.out, 3000) << built.err;
     EXPECT_NE(built.out.find("100% tests passed"), std::string::npos) << "check() ran no tests";
     fs::path package;
     for (const auto& entry : fs::directory_iterator(work))

@@ -33,6 +33,12 @@ std::vector<std::string> joined(std::vector<std::string> command,
 // The lines of a text, without their line ends, LF or CR LF.
 std::vector<std::string> linesOf(const std::string& text);
 
+// The last size characters of a text, the end of a long log worth showing.
+std::string endOf(const std::string& text, std::size_t size);
+
+// The files and links below a folder, by their paths from it, in order.
+std::vector<std::string> filesBelow(const std::string& folder);
+
 // The bytes of a file that a program wrote; empty when there is none.
 std::string readFile(const std::string& path);
 

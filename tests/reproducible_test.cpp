@@ -95,9 +95,7 @@ TEST(Reproducible, FromTheSourceTarballEveryTestPassesAndEveryArtefactIsTheRelea
     ASSERT_NE(run({"git", "-C", sources.string(), "rev-parse"}).status, 0) << "inside git";
     const Outcome tested =
         run({"env", "-u", "SOURCE_DATE_EPOCH", "bash", (sources / "scripts/test-all").string()});
-    ASSERT_EQ(tested.status, 0) << tested.out.substr(tested.out.size() -
-                                                     std::min<std::size_t>(tested.out.size(), 4000))
-                                << tested.err;
+    ASSERT_EQ(tested.status, 0) << endOf(tested.out, 4000) << tested.err;
 
     const fs::path tree = sources / "build";
     std::vector<std::string> artifacts = {"quendal", "quendal.com", "windows/quendal.exe",
