@@ -192,4 +192,5 @@ set(CPACK_ARCHIVE_DOS_WINDOWS_FILE_NAME quendal-${PROJECT_VERSION}-dos-windows)
 # FreeDOS names a package after its LSM, in 8.3; the LSM has the version.
 set(CPACK_ARCHIVE_FREEDOS_FILE_NAME quendal)
 
+set(QUENDAL_PACKAGE_GENERATORS ${CPACK_GENERATOR}) # what this build makes, for the tests
 include(CPack)

@@ -20,6 +20,14 @@
 
 namespace {
 
+// The words that preload a library of this build into the command after
+// them: by its name, from its folder, as LD_PRELOAD splits a path at blanks.
+std::vector<std::string> preloading(const std::filesystem::path& library)
+{
+    return {"env", "LD_LIBRARY_PATH=" + library.parent_path().string(),
+            "LD_PRELOAD=" + library.filename().string()};
+}
+
 class Quendal : public testing::TestWithParam<LinuxBuild> {
 protected:
     void SetUp() override { SKIP_WITHOUT("faketime"); }
@@ -142,14 +150,14 @@ TEST_P(NativeQuendal, WritesAllOfItWhereWritesAreInterruptedAndShort)
     // library of this CPU's.
     const std::string day = "@2024-12-21 12:00:00";
     const Outcome shortWrites =
-        run(joined({"env", "LD_PRELOAD=" SHORT_WRITES_PATH, "faketime", "-f", day}, quendal()));
+        run(joined(joined(preloading(SHORT_WRITES_PATH), {"faketime", "-f", day}), quendal()));
     EXPECT_EQ(shortWrites.out, reportOf("Sat  12/21/2024", 6));
     EXPECT_EQ(shortWrites.status, 6);
 }
 
 TEST_P(NativeQuendal, RejectsTheDateWhenTheClockCannotBeRead)
 {
-    const Outcome outcome = run(joined({"env", "LD_PRELOAD=" CLOCK_FAILS_PATH}, quendal()));
+    const Outcome outcome = run(joined(preloading(CLOCK_FAILS_PATH), quendal()));
     EXPECT_EQ(outcome.out, reportOf("ERR  0/0/0", 9));
     EXPECT_EQ(outcome.status, 9);
 }

@@ -318,8 +318,12 @@ TEST_F(Recipe, RpmbuildTaBuildsTestsAndInstallsQuendal)
     SKIP_WITHOUT("rpmbuild", "rpm", "rpmlint", "faketime");
     // Debian's rpm knows none of the packages that the spec's BuildRequires
     // name, so they go unchecked.
+    // A copy of the tarball, where rpmbuild can work whatever the build's
+    // folder is called.
+    const fs::path tarball = folder / fs::path(TARBALL_PATH).filename();
+    fs::copy_file(TARBALL_PATH, tarball);
     const Outcome built = run({"rpmbuild", "-ta", "--nodeps", "--define",
-                               "_topdir " + (folder / "rpmbuild").string(), TARBALL_PATH});
+                               "_topdir " + (folder / "rpmbuild").string(), tarball.string()});
     ASSERT_EQ(built.status, 0) << endOf(built.out, 3000) << built.err;
     EXPECT_NE(built.out.find("100% tests passed"), std::string::npos) << "%check ran no tests";
     std::string arch = run({"rpm", "--eval", "%{_target_cpu}"}).out;

@@ -68,12 +68,12 @@ TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
     }
 }
 
-// The packages that CPack makes of a configured tree, by their paths from
-// the folder they are made in: this CPU's, then each other CPU's.
+// The packages that CPack makes of a configured tree, of the kinds that this
+// build makes, by their names, in order.
 std::vector<std::string> packagesOf(const fs::path& tree, const fs::path& into)
 {
-    const Outcome cpack = run(
-        {CPACK_COMMAND, "--config", (tree / "CPackConfig.cmake").string(), "-B", into.string()});
+    const Outcome cpack = run({CPACK_COMMAND, "-G", CPACK_GENERATORS, "--config",
+                               (tree / "CPackConfig.cmake").string(), "-B", into.string()});
     EXPECT_EQ(cpack.status, 0) << cpack.out << cpack.err;
     std::vector<std::string> packages;
     for (const auto& entry : fs::directory_iterator(into))
