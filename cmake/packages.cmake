@@ -4,8 +4,10 @@
 #                                     changelog, for Debian;
 #   quendal-VERSION-1.ARCH.rpm        the same for the RPM distributions, in
 #                                     their places;
-#   quendal-VERSION-dos-windows.zip   DOS/QUENDAL.COM, WINDOWS/QUENDAL.EXE,
-#                                     README.TXT and LICENSE.TXT;
+#   quendal-VERSION-dos-windows.zip   DOS/QUENDAL.COM, WIN32/QUENDAL.EXE for
+#                                     every Windows from XP on, WIN64/QUENDAL.EXE
+#                                     for 64-bit Windows, README.TXT and
+#                                     LICENSE.TXT;
 #   quendal.zip                       QUENDAL.COM as a FreeDOS package, with
 #                                     its source;
 # and the release's source, by `--target package_source`:
@@ -80,10 +82,10 @@ if(NOT CMAKE_CROSSCOMPILING)
     set(dos_windows_zip quendal-${PROJECT_VERSION}-dos-windows.zip)
     if(NOT QUENDAL_COM)
         message(STATUS "${dos_windows_zip} and quendal.zip are not made: quendal.com is not built")
-    elseif(NOT QUENDAL_EXE)
-        message(STATUS "${dos_windows_zip} is not made: quendal.exe is not built")
+    elseif(NOT QUENDAL_EXE OR NOT QUENDAL_EXE32)
+        message(STATUS "${dos_windows_zip} is not made: a quendal.exe is not built")
     endif()
-    if(QUENDAL_COM AND QUENDAL_EXE)
+    if(QUENDAL_COM AND QUENDAL_EXE AND QUENDAL_EXE32)
         list(APPEND CPACK_QUENDAL_ZIPS dos_windows)
     endif()
     if(QUENDAL_COM)
@@ -96,7 +98,9 @@ if(dos_windows IN_LIST CPACK_QUENDAL_ZIPS)
             DESTINATION . COMPONENT dos_windows EXCLUDE_FROM_ALL)
     install(FILES ${QUENDAL_COM} DESTINATION DOS RENAME QUENDAL.COM COMPONENT dos_windows
             EXCLUDE_FROM_ALL)
-    install(FILES ${QUENDAL_EXE} DESTINATION WINDOWS RENAME QUENDAL.EXE COMPONENT dos_windows
+    install(FILES ${QUENDAL_EXE32} DESTINATION WIN32 RENAME QUENDAL.EXE COMPONENT dos_windows
+            EXCLUDE_FROM_ALL)
+    install(FILES ${QUENDAL_EXE} DESTINATION WIN64 RENAME QUENDAL.EXE COMPONENT dos_windows
             EXCLUDE_FROM_ALL)
 endif()
 # FreeDOS's layout: the record in APPINFO, programs in BIN, documents and

@@ -1,27 +1,43 @@
 # SPDX-License-Identifier: MIT
 # quendal.exe for the Windows console: the same sources, cross-compiled by
-# MinGW-w64. Built whenever that compiler is present.
+# MinGW-w64, twice by one recipe. windows/quendal.exe is for 64-bit Windows,
+# x86-64; windows32/quendal.exe, i686, for every Windows from XP on, which
+# 64-bit Windows runs too, and ARM64 Windows through its x86 emulation. Each
+# is built whenever its compiler is present.
 
 set(WINDOWS_PACKAGES g++-mingw-w64-x86-64 wine wine64) # what builds it, and what runs it here
-find_program(WINDOWS_CXX x86_64-w64-mingw32-g++)
-set(WINDOWS_SOURCE ${PROJECT_SOURCE_DIR}/src/platform_windows.cpp)
-set(WINDOWS_DEPENDS "")
-set(WINDOWS_FLAGS -std=c++20 -O2 -fno-exceptions -fno-rtti ${QUENDAL_WARNINGS} ${QUENDAL_PATH_MAP})
-# Linked statically, so that it needs only what Windows ships: KERNEL32.dll
-# and msvcrt.dll.
-set(WINDOWS_LINK_FLAGS -static -s)
+set(WINDOWS32_PACKAGES g++-mingw-w64-i686) # and Wine's i386 DLLs, which scripts/test-all fetches
+set(windows_flags -std=c++20 -O2 -fno-exceptions -fno-rtti ${QUENDAL_WARNINGS} ${QUENDAL_PATH_MAP})
 if(CMAKE_COMPILE_WARNING_AS_ERROR)
-    list(APPEND WINDOWS_FLAGS -Werror)
+    list(APPEND windows_flags -Werror)
 endif()
-# In a folder of its own: CMake would take a plain quendal.exe among the
+
+# What quendal_platform_program needs of one of them. Linked statically, so
+# that it needs only what Windows ships, KERNEL32.dll and msvcrt.dll; the
+# further link flags say which Windows its header asks for.
+macro(windows_platform platform compiler)
+    find_program(${platform}_CXX ${compiler})
+    set(${platform}_SOURCE ${PROJECT_SOURCE_DIR}/src/platform_windows.cpp)
+    set(${platform}_DEPENDS "")
+    set(${platform}_FLAGS ${windows_flags})
+    set(${platform}_LINK_FLAGS -static -s ${ARGN})
+endmacro()
+windows_platform(WINDOWS x86_64-w64-mingw32-g++) # Windows 5.2, MinGW-w64's own default
+windows_platform(WINDOWS32 i686-w64-mingw32-g++ -Wl,--subsystem,console:5.01) # Windows XP
+
+# Each in a folder of its own: CMake would take a plain quendal.exe among the
 # dependencies for the target quendal.
 set(QUENDAL_EXE ${PROJECT_BINARY_DIR}/windows/quendal.exe)
-
-if(WINDOWS_CXX)
-    quendal_platform_program(quendal_exe WINDOWS ${QUENDAL_EXE} ALL
-                             SOURCES ${QUENDAL_MAIN} ${QUENDAL_SHARED})
-else()
-    list(GET WINDOWS_PACKAGES 0 compiler)
-    message(STATUS "quendal.exe is not built: apt-get install ${compiler}")
-    set(QUENDAL_EXE "")
-endif()
+set(QUENDAL_EXE32 ${PROJECT_BINARY_DIR}/windows32/quendal.exe)
+foreach(build "WINDOWS|QUENDAL_EXE|quendal_exe|x86-64" "WINDOWS32|QUENDAL_EXE32|quendal_exe32|i686")
+    string(REPLACE "|" ";" build "${build}")
+    list(POP_FRONT build platform program target cpu)
+    if(${platform}_CXX)
+        quendal_platform_program(${target} ${platform} ${${program}} ALL
+                                 SOURCES ${QUENDAL_MAIN} ${QUENDAL_SHARED})
+    else()
+        list(GET ${platform}_PACKAGES 0 compiler)
+        message(STATUS "quendal.exe for ${cpu} is not built: apt-get install ${compiler}")
+        set(${program} "")
+    endif()
+endforeach()

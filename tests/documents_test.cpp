@@ -238,20 +238,25 @@ TEST(Documents, NameTheCLibraryThatThePackageDependsOn)
         << "the README names the systems it runs on by another Depends than " << depends;
 }
 
-TEST(Documents, NameTheWindowsThatQuendalExeAsksFor)
+TEST(Documents, NameTheWindowsThatEachQuendalExeAsksFor)
 {
-    if (std::string(QUENDAL_EXE_PATH).empty() || std::string(MINGW_OBJDUMP).empty())
-        GTEST_SKIP() << "quendal.exe was not built: apt-get install " WINDOWS_PACKAGES;
-    const Outcome dump = run({MINGW_OBJDUMP, "-p", QUENDAL_EXE_PATH});
-    std::smatch major, minor;
-    ASSERT_TRUE(
-        std::regex_search(dump.out, major, std::regex("MajorSubsystemVersion\\s+([0-9]+)")));
-    ASSERT_TRUE(
-        std::regex_search(dump.out, minor, std::regex("MinorSubsystemVersion\\s+([0-9]+)")));
-    const std::string windows = "Windows " + major[1].str() + "." + minor[1].str();
-    for (const std::string document : {SOURCE_DIR "/README.md", README_TXT_PATH})
-        EXPECT_NE(readFile(document).find(windows), std::string::npos)
-            << windows << " in " << document;
+    const std::pair<const char*, const char*> programs[] = {{QUENDAL_EXE_PATH, MINGW_OBJDUMP},
+                                                            {QUENDAL_EXE32_PATH, MINGW32_OBJDUMP}};
+    for (const auto& [program, objdump] : programs) {
+        if (std::string(program).empty() || std::string(objdump).empty())
+            GTEST_SKIP() << "a quendal.exe was not built: apt-get install " WINDOWS_PACKAGES
+                            " " WINDOWS32_PACKAGES;
+        const Outcome dump = run({objdump, "-p", program});
+        std::smatch major, minor;
+        ASSERT_TRUE(
+            std::regex_search(dump.out, major, std::regex("MajorSubsystemVersion\\s+([0-9]+)")));
+        ASSERT_TRUE(
+            std::regex_search(dump.out, minor, std::regex("MinorSubsystemVersion\\s+([0-9]+)")));
+        const std::string windows = "Windows " + major[1].str() + "." + minor[1].str();
+        for (const std::string document : {SOURCE_DIR "/README.md", README_TXT_PATH})
+            EXPECT_NE(readFile(document).find(windows), std::string::npos)
+                << windows << " in " << document;
+    }
 }
 
 class DocumentsInDosBox : public DosBox {};

@@ -67,8 +67,9 @@ protected:
     {
         if (std::string(QUENDAL_COM_PATH).empty())
             GTEST_SKIP() << "quendal.com was not built: apt-get install " DOS_PACKAGES;
-        if (std::string(QUENDAL_EXE_PATH).empty())
-            GTEST_SKIP() << "quendal.exe was not built: apt-get install " WINDOWS_PACKAGES;
+        if (std::string(QUENDAL_EXE_PATH).empty() || std::string(QUENDAL_EXE32_PATH).empty())
+            GTEST_SKIP() << "a quendal.exe was not built: apt-get install " WINDOWS_PACKAGES
+                            " " WINDOWS32_PACKAGES;
     }
 
     ScratchFolder scratch;
@@ -116,10 +117,12 @@ TEST_F(Package, DosAndWindowsZipKeepsTheProgramsApart)
 {
     requireDosAndWindowsPrograms();
     const fs::path root = unpacked("-dos-windows.zip");
-    EXPECT_EQ(filesBelow(root), (std::vector<std::string>{"DOS/QUENDAL.COM", "LICENSE.TXT",
-                                                          "README.TXT", "WINDOWS/QUENDAL.EXE"}));
+    EXPECT_EQ(filesBelow(root),
+              (std::vector<std::string>{"DOS/QUENDAL.COM", "LICENSE.TXT", "README.TXT",
+                                        "WIN32/QUENDAL.EXE", "WIN64/QUENDAL.EXE"}));
     EXPECT_EQ(readFile(root / "DOS/QUENDAL.COM"), readFile(QUENDAL_COM_PATH));
-    EXPECT_EQ(readFile(root / "WINDOWS/QUENDAL.EXE"), readFile(QUENDAL_EXE_PATH));
+    EXPECT_EQ(readFile(root / "WIN32/QUENDAL.EXE"), readFile(QUENDAL_EXE32_PATH));
+    EXPECT_EQ(readFile(root / "WIN64/QUENDAL.EXE"), readFile(QUENDAL_EXE_PATH));
     EXPECT_TRUE(hasDosLineEnds(readFile(root / "README.TXT")));
     EXPECT_TRUE(hasDosLineEnds(readFile(root / "LICENSE.TXT")));
 }
@@ -406,8 +409,9 @@ class ZipInDosBox : public DosBox {};
 
 TEST_F(ZipInDosBox, ReadmesBatchTakesTheBranchOfTheDayInTheDosFolder)
 {
-    if (std::string(QUENDAL_EXE_PATH).empty())
-        GTEST_SKIP() << "quendal.exe was not built: apt-get install " WINDOWS_PACKAGES;
+    if (std::string(QUENDAL_EXE_PATH).empty() || std::string(QUENDAL_EXE32_PATH).empty())
+        GTEST_SKIP() << "a quendal.exe was not built: apt-get install " WINDOWS_PACKAGES
+                        " " WINDOWS32_PACKAGES;
     const fs::path zip = makePackage("ZIP", folder / "packages", "-dos-windows.zip");
     ASSERT_TRUE(unpackZip(zip, folder / "zip"));
     mounted = folder / "zip" / "DOS";
@@ -465,16 +469,19 @@ TEST_F(ZipInDosBox, FreeDosReadmesCopyAndRemovalWorkAsWritten)
 
 class ZipUnderWine : public Wine {};
 
-TEST_F(ZipUnderWine, ReadmesBatchTakesTheBranchOfTheDayInTheWindowsFolder)
+TEST_F(ZipUnderWine, ReadmesBatchTakesTheBranchOfTheDayInEachWindowsFolder)
 {
     // QUENDAL must find QUENDAL.EXE there, not the .COM that 64-bit Windows
     // cannot run.
     if (std::string(QUENDAL_COM_PATH).empty())
         GTEST_SKIP() << "quendal.com was not built: apt-get install " DOS_PACKAGES;
+    if (const std::string why = whyNoQuendalExe32(); !why.empty())
+        GTEST_SKIP() << why;
     const fs::path zip = makePackage("ZIP", folder / "packages", "-dos-windows.zip");
     ASSERT_TRUE(unpackZip(zip, folder / "zip"));
-    expectBranchesOf(documentedBatch((folder / "zip" / "README.TXT").string()),
-                     folder / "zip" / "WINDOWS");
+    for (const std::string windows : {"WIN32", "WIN64"})
+        expectBranchesOf(documentedBatch((folder / "zip" / "README.TXT").string()),
+                         folder / "zip" / windows);
 }
 
 // The packages of the other CPUs, made by their own builds.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "process.h"
 
+#include "build_facts.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -9,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <regex>
 #include <sstream>
@@ -201,10 +204,14 @@ bool hasTarget(const std::string& tree, const std::string& target)
 
 std::vector<std::string> crossBuildsOf(const std::string& tree)
 {
+    // quendal_CPU for each CPU with a toolchain file; quendal_com and the
+    // like are other platforms' programs.
+    std::istringstream known(KNOWN_LINUX_CPUS);
+    const std::vector<std::string> knownCpus{std::istream_iterator<std::string>(known), {}};
     std::vector<std::string> cpus;
     for (const std::string& target : targetsOf(tree))
-        if (target.starts_with("quendal_") && target != "quendal_core" && target != "quendal_com" &&
-            target != "quendal_exe")
+        if (target.starts_with("quendal_") &&
+            std::find(knownCpus.begin(), knownCpus.end(), target.substr(8)) != knownCpus.end())
             cpus.push_back(target.substr(8));
     std::sort(cpus.begin(), cpus.end());
     return cpus;

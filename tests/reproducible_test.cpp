@@ -47,13 +47,17 @@ TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
     ASSERT_EQ(firstBuilt.status, 0) << firstBuilt.err;
     ASSERT_EQ(second.status, 0) << second.err;
 
-    std::vector<std::string> artifacts = {"quendal", "quendal.com", "windows/quendal.exe",
-                                          "quendal.1.gz", "quendal-" + version + ".tar.gz"};
+    std::vector<std::string> artifacts = {"quendal",
+                                          "quendal.com",
+                                          "windows/quendal.exe",
+                                          "windows32/quendal.exe",
+                                          "quendal.1.gz",
+                                          "quendal-" + version + ".tar.gz"};
     for (const auto& entry : fs::directory_iterator(one))
         if (entry.path().extension() == ".deb" || entry.path().extension() == ".rpm" ||
             entry.path().extension() == ".zip")
             artifacts.push_back(entry.path().filename().string());
-    EXPECT_EQ(artifacts.size(), 9U) << "a .deb, a .rpm and two zips";
+    EXPECT_EQ(artifacts.size(), 10U) << "a .deb, a .rpm and two zips";
     for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build) {
         const std::string& cpu = build->cpu;
         artifacts.push_back("linux-" + cpu + "/quendal");
@@ -98,8 +102,12 @@ TEST(Reproducible, FromTheSourceTarballEveryTestPassesAndEveryArtefactIsTheRelea
     ASSERT_EQ(tested.status, 0) << endOf(tested.out, 4000) << tested.err;
 
     const fs::path tree = sources / "build";
-    std::vector<std::string> artifacts = {"quendal", "quendal.com", "windows/quendal.exe",
-                                          "quendal.1.gz", "quendal-" + version + ".tar.gz"};
+    std::vector<std::string> artifacts = {"quendal",
+                                          "quendal.com",
+                                          "windows/quendal.exe",
+                                          "windows32/quendal.exe",
+                                          "quendal.1.gz",
+                                          "quendal-" + version + ".tar.gz"};
     for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build)
         for (const auto& entry :
              fs::directory_iterator(fs::path(BINARY_DIR) / ("linux-" + build->cpu)))

@@ -13,7 +13,24 @@ std::string whyNoQuendalExe()
 {
     if (std::string(QUENDAL_EXE_PATH).empty())
         return "quendal.exe was not built: apt-get install " WINDOWS_PACKAGES;
+    // Debian's wine starts every program through Wine's 32-bit loader once
+    // wine32 is there, and under faketime that loader waits for ever on the
+    // 64-bit faketime's semaphore.
+    if (fs::exists("/usr/lib/wine/wine"))
+        return "wine32 is installed, whose 32-bit processes faketime cannot run: "
+               "apt-get remove wine32";
     return missingTool({"wine", "faketime"});
+}
+
+std::string whyNoQuendalExe32()
+{
+    if (std::string(QUENDAL_EXE32_PATH).empty())
+        return "quendal.exe for i686 was not built: apt-get install " WINDOWS32_PACKAGES;
+    // Wine runs it in its 64-bit process, through WoW64, where faketime
+    // reaches it, with these.
+    if (!fs::exists(fs::path(WINE_I386_DLLS) / "i386-windows" / "kernel32.dll"))
+        return "Wine's i386 DLLs are not in " WINE_I386_DLLS ": bash scripts/test-all fetches them";
+    return "";
 }
 
 void Wine::SetUpTestSuite()
@@ -71,6 +88,7 @@ std::vector<std::string> Wine::wine(const std::vector<std::string>& command, con
                                      "WINEPREFIX=" + (folder / "prefix").string(),
                                      "TMPDIR=" + (folder / "tmp").string(),
                                      "WINEDEBUG=-all",
+                                     "WINEDLLPATH=" WINE_I386_DLLS,
                                      "WINEDLLOVERRIDES=mscoree,mshtml=",
                                      "sh",
                                      "-c",

@@ -15,6 +15,9 @@
 // Why quendal.exe cannot be tested here; "" when it can.
 std::string whyNoQuendalExe();
 
+// Why the i686 quendal.exe cannot be tested here, beyond whyNoQuendalExe.
+std::string whyNoQuendalExe32();
+
 class Wine : public testing::Test {
 protected:
     static void SetUpTestSuite();
