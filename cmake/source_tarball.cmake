@@ -23,6 +23,7 @@
 #         -P source_tarball.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/git_checkout.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/rpm_changelog.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/reproducible_tar.cmake")
 
 # Runs a command, or a pipeline of them, and stops the build where one fails.
 function(run what)
@@ -70,11 +71,11 @@ file(READ "${work}/changelog" CHANGELOG)
 file(REMOVE "${work}/changelog")
 configure_file("${top}/packaging/rpm/quendal.spec.in" "${top}/quendal.spec" @ONLY)
 
-run("pack ${TARBALL}"
-    COMMAND tar -c -C "${work}" --sort=name --format=gnu --owner=0 --group=0 --numeric-owner
-            --mode=u=rwX,go=rX --mtime=@${EPOCH} -f - "${PREFIX}"
-    COMMAND gzip -9 -n
-    OUTPUT_FILE "${work}.tar.gz")
+reproducible_tar("${work}" "${PREFIX}" ${EPOCH} "${work}.tar.gz" failed)
+if(failed)
+    file(REMOVE_RECURSE "${work}")
+    message(FATAL_ERROR "cannot pack ${TARBALL}: ${failed}")
+endif()
 file(SHA256 "${work}.tar.gz" made)
 set(before "")
 if(EXISTS "${TARBALL}")

@@ -7,4 +7,8 @@ set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -U LD_PRELOAD -L /usr/arm-linux-gnueabi)
 set(QUENDAL_DEBIAN_ARCHITECTURE armel)
 set(QUENDAL_RPM_ARCHITECTURE armv5tel)
-set(QUENDAL_PACKAGES g++-arm-linux-gnueabi qemu-user) # what builds it, and what runs it here
+set(QUENDAL_PACKAGES g++-arm-linux-gnueabi musl-dev:armel qemu-user) # what builds it, and what runs it here
+set(QUENDAL_MUSL_TRIPLET arm-linux-musleabi) # Debian's musl for it, for the static quendal
+# Its g++ gives a -static-pie program a program interpreter: the static
+# quendal is static, not PIE.
+set(QUENDAL_STATIC_PIE OFF)

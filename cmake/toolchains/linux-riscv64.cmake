@@ -8,3 +8,5 @@ set(CMAKE_CROSSCOMPILING_EMULATOR qemu-riscv64 -U LD_PRELOAD -L /usr/riscv64-lin
 set(QUENDAL_DEBIAN_ARCHITECTURE riscv64)
 set(QUENDAL_RPM_ARCHITECTURE riscv64)
 set(QUENDAL_PACKAGES g++-riscv64-linux-gnu qemu-user) # what builds it, and what runs it here
+# Debian 12 has no musl for riscv64, which is not one of its architectures:
+# no static quendal.

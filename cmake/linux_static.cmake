@@ -1,0 +1,97 @@
+# SPDX-License-Identifier: MIT
+# static/quendal: quendal linked statically against musl, for any Linux of
+# this tree's CPU whatever its C library or its age, and its release archive,
+# quendal-VERSION-linux-MACHINE.tar.gz, MACHINE as `uname -m` names the CPU.
+# The same sources, by this CPU's g++, with musl's headers and library in
+# glibc's place; built wherever Debian's musl for the CPU is installed.
+#
+# Debian has no libstdc++ built for musl. quendal needs libstdc++'s headers
+# alone, none of its library, so they are taken as they are, in front of
+# musl's. Their configuration asks glibc's version through __GLIBC_PREREQ,
+# which musl does not have; 0, "not glibc", is the answer for musl.
+
+set(LINUX_STATIC_PACKAGES musl-dev) # for this CPU; a toolchain file names its CPU's
+if(NOT QUENDAL_MUSL_TRIPLET)
+    string(REPLACE "-linux-gnu" "-linux-musl" QUENDAL_MUSL_TRIPLET "${CMAKE_LIBRARY_ARCHITECTURE}")
+endif()
+set(musl /usr/lib/${QUENDAL_MUSL_TRIPLET})
+set(QUENDAL_STATIC ${PROJECT_BINARY_DIR}/static/quendal)
+set(QUENDAL_STATIC_ARCHIVE
+    ${PROJECT_BINARY_DIR}/quendal-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}.tar.gz)
+if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
+    set(LINUX_STATIC_CXX ${CMAKE_CXX_COMPILER})
+else()
+    find_program(LINUX_STATIC_CXX g++)
+endif()
+if(NOT DEFINED QUENDAL_STATIC_PIE)
+    set(QUENDAL_STATIC_PIE ON)
+endif()
+if(NOT LINUX_STATIC_CXX OR NOT EXISTS ${musl}/libc.a)
+    message(STATUS "The static quendal for ${CMAKE_SYSTEM_PROCESSOR} is not built: "
+                   "no musl for it in ${musl}")
+    set(QUENDAL_STATIC "")
+    return()
+endif()
+
+# g++'s own parts: libstdc++'s header folders, its header folder, and what
+# its static-pie programs start and end with.
+execute_process(COMMAND ${LINUX_STATIC_CXX} -x c++ -E -v /dev/null
+                OUTPUT_QUIET ERROR_VARIABLE search ERROR_STRIP_TRAILING_WHITESPACE)
+string(REGEX MATCHALL "\n (/[^\n]*/c\\+\\+/[^\n]*)" cxx_folders "${search}")
+list(TRANSFORM cxx_folders REPLACE "^\n " "-isystem")
+foreach(part include crtbeginS.o crtendS.o crtbeginT.o crtend.o libgcc.a)
+    execute_process(COMMAND ${LINUX_STATIC_CXX} -print-file-name=${part}
+                    OUTPUT_VARIABLE gcc_${part} OUTPUT_STRIP_TRAILING_WHITESPACE)
+endforeach()
+
+set(LINUX_STATIC_SOURCE ${PROJECT_SOURCE_DIR}/src/platform_posix.cpp)
+set(LINUX_STATIC_DEPENDS "")
+# Debian's hardening, as it applies to a static program: PIE where the
+# CPU's g++ links a static one, relocated by the program itself at start
+# (musl's rcrt1.o), then read-only; a protected stack. musl has no fortified
+# calls.
+if(QUENDAL_STATIC_PIE)
+    set(pie -fPIE)
+    set(start -static-pie ${musl}/rcrt1.o ${musl}/crti.o ${gcc_crtbeginS.o})
+    set(end ${gcc_crtendS.o} ${musl}/crtn.o)
+else()
+    set(pie -fno-pie)
+    set(start -static -no-pie ${musl}/crt1.o ${musl}/crti.o ${gcc_crtbeginT.o})
+    set(end ${gcc_crtend.o} ${musl}/crtn.o)
+endif()
+set(LINUX_STATIC_FLAGS -std=c++20 -O2 -fno-exceptions -fno-rtti ${QUENDAL_WARNINGS}
+    ${QUENDAL_PATH_MAP} ${pie} -fstack-protector-strong
+    -nostdinc ${cxx_folders} -isystem /usr/include/${QUENDAL_MUSL_TRIPLET} -isystem ${gcc_include}
+    "-D__GLIBC_PREREQ(major,minor)=0")
+foreach(flag -fstack-clash-protection -fcf-protection)
+    string(MAKE_C_IDENTIFIER "QUENDAL_HAS${flag}" variable)
+    if(${variable})
+        list(APPEND LINUX_STATIC_FLAGS ${flag})
+    endif()
+endforeach()
+if(CMAKE_COMPILE_WARNING_AS_ERROR)
+    list(APPEND LINUX_STATIC_FLAGS -Werror)
+endif()
+set(LINUX_STATIC_LINK_FLAGS -nostdlib -Wl,-z,relro,-z,now -Wl,--build-id=none -s ${start})
+# libgcc and the C library need each other: on ARM, libgcc's division by
+# zero raises a signal.
+set(LINUX_STATIC_LIBRARIES -Wl,--start-group ${musl}/libc.a ${gcc_libgcc.a} -Wl,--end-group
+    ${end})
+
+quendal_platform_program(quendal_static LINUX_STATIC ${QUENDAL_STATIC} ALL
+                         SOURCES ${QUENDAL_MAIN} ${QUENDAL_SHARED})
+
+# The archive: quendal, its man page, LICENSE and a README, in a folder of
+# the archive's name.
+configure_file(doc/README.static.in README.static @ONLY)
+add_custom_command(
+    OUTPUT ${QUENDAL_STATIC_ARCHIVE}
+    COMMAND ${CMAKE_COMMAND} -DARCHIVE=${QUENDAL_STATIC_ARCHIVE} -DPROGRAM=${QUENDAL_STATIC}
+            -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/quendal.1 -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+            -DREADME=${PROJECT_BINARY_DIR}/README.static
+            -DSOURCE_DATE_EPOCH=${QUENDAL_SOURCE_DATE_EPOCH}
+            -P ${PROJECT_SOURCE_DIR}/cmake/static_archive.cmake
+    DEPENDS ${QUENDAL_STATIC} doc/quendal.1 LICENSE ${PROJECT_BINARY_DIR}/README.static
+            cmake/static_archive.cmake ${QUENDAL_SOURCE_DATE_EPOCH_FILE}
+    VERBATIM)
+add_custom_target(static_archive ALL DEPENDS ${QUENDAL_STATIC_ARCHIVE})
