@@ -26,7 +26,8 @@ foreach(cpu IN LISTS QUENDAL_LINUX_CPU_LIST)
 endforeach()
 
 # What a toolchain file tells of its CPU, as PREFIX_COMPILER, _EMULATOR,
-# _RPM_ARCHITECTURE, _PACKAGES and _HARDENING_DIFFERS in the caller; read in a
+# _RPM_ARCHITECTURE, _PACKAGES, _HARDENING_DIFFERS, _MACHINE (as uname -m
+# names it) and _MUSL_TRIPLET in the caller; read in a
 # function, so that nothing else of it reaches this build.
 function(read_toolchain file prefix)
     include("${file}")
@@ -35,6 +36,8 @@ function(read_toolchain file prefix)
     set(${prefix}_RPM_ARCHITECTURE ${QUENDAL_RPM_ARCHITECTURE} PARENT_SCOPE)
     set(${prefix}_PACKAGES ${QUENDAL_PACKAGES} PARENT_SCOPE)
     set(${prefix}_HARDENING_DIFFERS "${QUENDAL_HARDENING_DIFFERS}" PARENT_SCOPE)
+    set(${prefix}_MACHINE ${CMAKE_SYSTEM_PROCESSOR} PARENT_SCOPE)
+    set(${prefix}_MUSL_TRIPLET ${QUENDAL_MUSL_TRIPLET} PARENT_SCOPE)
 endfunction()
 
 # What a cross build is made of: it is built again when any of them changes,

@@ -11,10 +11,12 @@
 # which musl does not have; 0, "not glibc", is the answer for musl.
 
 set(LINUX_STATIC_PACKAGES musl-dev) # for this CPU; a toolchain file names its CPU's
-if(NOT QUENDAL_MUSL_TRIPLET)
-    string(REPLACE "-linux-gnu" "-linux-musl" QUENDAL_MUSL_TRIPLET "${CMAKE_LIBRARY_ARCHITECTURE}")
+if(CMAKE_CROSSCOMPILING)
+    set(musl_triplet ${QUENDAL_MUSL_TRIPLET}) # from the toolchain file
+else()
+    string(REPLACE "-linux-gnu" "-linux-musl" musl_triplet "${CMAKE_LIBRARY_ARCHITECTURE}")
 endif()
-set(musl /usr/lib/${QUENDAL_MUSL_TRIPLET})
+set(musl /usr/lib/${musl_triplet})
 set(QUENDAL_STATIC ${PROJECT_BINARY_DIR}/static/quendal)
 set(QUENDAL_STATIC_ARCHIVE
     ${PROJECT_BINARY_DIR}/quendal-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}.tar.gz)
@@ -26,7 +28,7 @@ endif()
 if(NOT DEFINED QUENDAL_STATIC_PIE)
     set(QUENDAL_STATIC_PIE ON)
 endif()
-if(NOT LINUX_STATIC_CXX OR NOT EXISTS ${musl}/libc.a)
+if(NOT musl_triplet OR NOT LINUX_STATIC_CXX OR NOT EXISTS ${musl}/libc.a)
     message(STATUS "The static quendal for ${CMAKE_SYSTEM_PROCESSOR} is not built: "
                    "no musl for it in ${musl}")
     set(QUENDAL_STATIC "")
@@ -61,7 +63,7 @@ else()
 endif()
 set(LINUX_STATIC_FLAGS -std=c++20 -O2 -fno-exceptions -fno-rtti ${QUENDAL_WARNINGS}
     ${QUENDAL_PATH_MAP} ${pie} -fstack-protector-strong
-    -nostdinc ${cxx_folders} -isystem /usr/include/${QUENDAL_MUSL_TRIPLET} -isystem ${gcc_include}
+    -nostdinc ${cxx_folders} -isystem /usr/include/${musl_triplet} -isystem ${gcc_include}
     "-D__GLIBC_PREREQ(major,minor)=0")
 foreach(flag -fstack-clash-protection -fcf-protection)
     string(MAKE_C_IDENTIFIER "QUENDAL_HAS${flag}" variable)

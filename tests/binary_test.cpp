@@ -93,4 +93,38 @@ TEST_P(LinuxBinary, CarriesNoSymbolsOrToolchainComment)
 
 INSTANTIATE_TEST_SUITE_P(On, LinuxBinary, testing::ValuesIn(linuxBuilds), nameOfLinuxBuild);
 
+// A static build: the program itself, the last of its words.
+class StaticBinary : public testing::TestWithParam<StaticBuild> {
+protected:
+    const std::string& program() const { return GetParam().command.back(); }
+};
+
+void PrintTo(const StaticBuild& build, std::ostream* out)
+{
+    *out << build.machine;
+}
+
+TEST_P(StaticBinary, NeedsNoLoaderAndNoLibrary)
+{
+    // A static-pie program keeps a dynamic section, for relocating itself,
+    // but names no library in it.
+    const Outcome headers = run({"readelf", "--program-headers", "--dynamic", "-W", program()});
+    ASSERT_EQ(headers.status, 0) << headers.err;
+    EXPECT_EQ(headers.out.find("INTERP"), std::string::npos) << headers.out;
+    EXPECT_EQ(headers.out.find("(NEEDED)"), std::string::npos) << headers.out;
+}
+
+TEST_P(StaticBinary, CarriesNoSymbols)
+{
+    const Outcome sections = run({"readelf", "-S", "-W", program()});
+    ASSERT_EQ(sections.status, 0) << sections.err;
+    for (const std::string section : {".symtab", ".debug_info"})
+        EXPECT_EQ(sections.out.find(" " + section + " "), std::string::npos) << section;
+}
+
+INSTANTIATE_TEST_SUITE_P(Static, StaticBinary, testing::ValuesIn(staticBuilds),
+                         [](const testing::TestParamInfo<StaticBuild>& info) {
+                             return info.param.machine;
+                         });
+
 } // namespace

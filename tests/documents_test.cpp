@@ -95,6 +95,7 @@ TEST_F(Readme, FakeTimeLinesTellThatDate)
     const std::pair<std::string, std::string> lines[] = {
         {SOURCE_DIR "/README.md", "faketime '2024-12-21 12:00:00' build/quendal"},
         {SOURCE_DIR "/HACKING.md", "faketime '2024-12-21 12:00:00' qemu-aarch64 "},
+        {SOURCE_DIR "/HACKING.md", "faketime '2024-12-21 12:00:00' qemu-x86_64 "},
     };
     for (const auto& [document, start] : lines) {
         const std::string line = documentedLine(document, start);

@@ -28,6 +28,26 @@ inline const std::vector<LinuxBuild> linuxBuilds = [] {
     return builds;
 }();
 
+// The static builds, linked against musl, each run by qemu-user, its own
+// CPU's too: faketime reaches no static program, but qemu takes the clock it
+// gives the program from faketime.
+struct StaticBuild {
+    std::string machine;              // its CPU, as uname -m names it
+    std::vector<std::string> command; // qemu-user and the program
+    std::vector<std::string> sweep;   // what runs its sweep of the calculation
+    std::string archive;              // its release archive
+};
+
+inline const std::vector<StaticBuild> staticBuilds = {STATIC_BUILDS};
+
+// The static builds, for the tests that every Linux build passes.
+inline const std::vector<LinuxBuild> staticLinuxBuilds = [] {
+    std::vector<LinuxBuild> builds;
+    for (const StaticBuild& build : staticBuilds)
+        builds.push_back({build.machine, "", build.command, build.sweep, ""});
+    return builds;
+}();
+
 // How gtest shows a build: by its CPU.
 inline void PrintTo(const LinuxBuild& build, std::ostream* out)
 {

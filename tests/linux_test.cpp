@@ -213,6 +213,7 @@ TEST_P(Quendal, ItsCalculationGivesThisMachinesResultOnEveryInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(On, Quendal, testing::ValuesIn(linuxBuilds), nameOfLinuxBuild);
+INSTANTIATE_TEST_SUITE_P(Static, Quendal, testing::ValuesIn(staticLinuxBuilds), nameOfLinuxBuild);
 INSTANTIATE_TEST_SUITE_P(On, NativeQuendal, testing::Values(linuxBuilds[0]), nameOfLinuxBuild);
 
 } // namespace

@@ -113,6 +113,45 @@ TEST_F(Package, LintianHasNothingToSayOfTheDebianPackage)
     EXPECT_EQ(lintian.status, 0) << lintian.err;
 }
 
+// A static build's archive: its program as tested, the man page, LICENSE
+// and a README whose install and removal lines work as written.
+class StaticArchive : public testing::TestWithParam<StaticBuild> {
+protected:
+    ScratchFolder scratch;
+};
+
+TEST_P(StaticArchive, HoldsTheTestedProgramAndWhatItsReadmeSays)
+{
+    const std::string folder = fs::path(GetParam().archive).stem().stem().string();
+    const Outcome untar =
+        run({"tar", "-x", "-z", "-f", GetParam().archive, "-C", scratch.path().string()});
+    ASSERT_EQ(untar.status, 0) << untar.err;
+    const fs::path root = scratch.path() / folder;
+    EXPECT_EQ(filesBelow(root.string()),
+              (std::vector<std::string>{"LICENSE", "README", "quendal", "quendal.1"}));
+    EXPECT_EQ(readFile(root / "quendal"), readFile(GetParam().command.back()));
+    EXPECT_EQ(readFile(root / "quendal.1"), readFile(SOURCE_DIR "/doc/quendal.1"));
+    EXPECT_EQ(readFile(root / "LICENSE"), readFile(SOURCE_DIR "/LICENSE"));
+    const std::string readme = readFile(root / "README");
+    EXPECT_NE(readme.find("for Linux on " + GetParam().machine), std::string::npos) << readme;
+
+    // The lines for a user's own install, run as written, from the folder.
+    for (const std::string line : {"install -D -m 755 quendal ~/.local/bin/quendal",
+                                   "rm ~/.local/bin/quendal"}) {
+        ASSERT_NE(readme.find("    " + line + "\n"), std::string::npos) << line;
+        const fs::path home = scratch.path() / "home";
+        const Outcome done = run({"env", "HOME=" + home.string(), "sh", "-c",
+                                  "cd \"$0\" && " + line, root.string()});
+        EXPECT_EQ(done.status, 0) << line << ": " << done.err;
+        EXPECT_EQ(fs::exists(home / ".local/bin/quendal"), line.starts_with("install")) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Static, StaticArchive, testing::ValuesIn(staticBuilds),
+                         [](const testing::TestParamInfo<StaticBuild>& info) {
+                             return info.param.machine;
+                         });
+
 TEST_F(Package, DosAndWindowsZipKeepsTheProgramsApart)
 {
     requireDosAndWindowsPrograms();

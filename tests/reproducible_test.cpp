@@ -65,6 +65,10 @@ TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
         artifacts.push_back("linux-" + cpu + "/quendal-" + version + "-1." +
                             build->rpmArchitecture + ".rpm");
     }
+    for (const StaticBuild& build : staticBuilds) {
+        artifacts.push_back(fs::relative(build.command.back(), BINARY_DIR).string());
+        artifacts.push_back(fs::relative(build.archive, BINARY_DIR).string());
+    }
     for (const std::string& artifact : artifacts) {
         const std::string bytes = readFile(one / artifact);
         EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
@@ -114,6 +118,10 @@ TEST(Reproducible, FromTheSourceTarballEveryTestPassesAndEveryArtefactIsTheRelea
             if (entry.path().extension() == ".deb" || entry.path().extension() == ".rpm" ||
                 entry.path().filename() == "quendal")
                 artifacts.push_back(fs::relative(entry.path(), BINARY_DIR).string());
+    for (const StaticBuild& build : staticBuilds) {
+        artifacts.push_back(fs::relative(build.command.back(), BINARY_DIR).string());
+        artifacts.push_back(fs::relative(build.archive, BINARY_DIR).string());
+    }
     for (const std::string& artifact : artifacts) {
         const std::string bytes = readFile(fs::path(BINARY_DIR) / artifact);
         EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
