@@ -99,11 +99,6 @@ protected:
     const std::string& program() const { return GetParam().command.back(); }
 };
 
-void PrintTo(const StaticBuild& build, std::ostream* out)
-{
-    *out << build.machine;
-}
-
 TEST_P(StaticBinary, NeedsNoLoaderAndNoLibrary)
 {
     // A static-pie program keeps a dynamic section, for relocating itself,
@@ -122,9 +117,6 @@ TEST_P(StaticBinary, CarriesNoSymbols)
         EXPECT_EQ(sections.out.find(" " + section + " "), std::string::npos) << section;
 }
 
-INSTANTIATE_TEST_SUITE_P(Static, StaticBinary, testing::ValuesIn(staticBuilds),
-                         [](const testing::TestParamInfo<StaticBuild>& info) {
-                             return info.param.machine;
-                         });
+INSTANTIATE_TEST_SUITE_P(Static, StaticBinary, testing::ValuesIn(staticBuilds), nameOfStaticBuild);
 
 } // namespace

@@ -54,10 +54,20 @@ inline void PrintTo(const LinuxBuild& build, std::ostream* out)
     *out << build.cpu;
 }
 
+inline void PrintTo(const StaticBuild& build, std::ostream* out)
+{
+    *out << build.machine;
+}
+
 // A test's name for a build.
 inline std::string nameOfLinuxBuild(const testing::TestParamInfo<LinuxBuild>& info)
 {
     return info.param.cpu;
+}
+
+inline std::string nameOfStaticBuild(const testing::TestParamInfo<StaticBuild>& info)
+{
+    return info.param.machine;
 }
 
 // The other CPUs that the build was asked to make quendal for.

@@ -136,21 +136,18 @@ TEST_P(StaticArchive, HoldsTheTestedProgramAndWhatItsReadmeSays)
     EXPECT_NE(readme.find("for Linux on " + GetParam().machine), std::string::npos) << readme;
 
     // The lines for a user's own install, run as written, from the folder.
-    for (const std::string line : {"install -D -m 755 quendal ~/.local/bin/quendal",
-                                   "rm ~/.local/bin/quendal"}) {
+    for (const std::string line :
+         {"install -D -m 755 quendal ~/.local/bin/quendal", "rm ~/.local/bin/quendal"}) {
         ASSERT_NE(readme.find("    " + line + "\n"), std::string::npos) << line;
         const fs::path home = scratch.path() / "home";
-        const Outcome done = run({"env", "HOME=" + home.string(), "sh", "-c",
-                                  "cd \"$0\" && " + line, root.string()});
+        const Outcome done = run(
+            {"env", "HOME=" + home.string(), "sh", "-c", "cd \"$0\" && " + line, root.string()});
         EXPECT_EQ(done.status, 0) << line << ": " << done.err;
         EXPECT_EQ(fs::exists(home / ".local/bin/quendal"), line.starts_with("install")) << line;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Static, StaticArchive, testing::ValuesIn(staticBuilds),
-                         [](const testing::TestParamInfo<StaticBuild>& info) {
-                             return info.param.machine;
-                         });
+INSTANTIATE_TEST_SUITE_P(Static, StaticArchive, testing::ValuesIn(staticBuilds), nameOfStaticBuild);
 
 TEST_F(Package, DosAndWindowsZipKeepsTheProgramsApart)
 {
