@@ -9,6 +9,7 @@
 #include "linux_builds.h"
 #include "process.h"
 #include "report_text.h"
+#include "scratch.h"
 #include "sweep_report.h"
 #include "tools.h"
 
@@ -210,6 +211,67 @@ TEST_P(Quendal, ItsCalculationGivesThisMachinesResultOnEveryInput)
     const Outcome outcome = run(GetParam().sweep);
     EXPECT_EQ(outcome.out, sweepReport()) << GetParam().cpu;
     EXPECT_EQ(outcome.status, 0) << outcome.err;
+}
+
+// musl reads the zone rules with code of its own: the static build must
+// tell the local date as the glibc build does, from TZ however it is given,
+// and from /etc/localtime without it. Both run under qemu-user, whose -L
+// gives them an /etc/localtime of the test's.
+TEST(StaticQuendal, TellsTheLocalDateAsTheGlibcBuildDoes)
+{
+    SKIP_WITHOUT("faketime");
+    if (staticBuilds.empty())
+        GTEST_SKIP() << "the static quendal was not built: apt-get install musl-dev";
+    const StaticBuild& own = staticBuilds.front();
+    ScratchFolder root;
+    std::filesystem::create_directories(root.path() / "etc");
+    std::filesystem::copy_file("/usr/share/zoneinfo/Pacific/Chatham",
+                               root.path() / "etc" / "localtime");
+
+    const std::string zones[] = {
+        "Pacific/Kiritimati",                           // UTC+14
+        "Pacific/Apia",                                 // skipped 30 December 2011
+        "Australia/Lord_Howe",                          // half an hour of summer time
+        "Africa/Casablanca",                            // summer time but in Ramadan
+        "Antarctica/Troll",                             // two hours of it
+        "Europe/Dublin",                                // summer time as the standard
+        "America/St_Johns",                             // UTC-3:30
+        ":Europe/Berlin",                               // a name after a colon
+        "/usr/share/zoneinfo/Asia/Kathmandu",           // a file, UTC+5:45
+        "EST5EDT,M3.2.0,M11.1.0",                       // a POSIX rule
+        "<+1345>-13:45<+1445>,M9.5.0/2:45,M4.1.0/3:45", // one with odd minutes
+        "UTC+13",
+        "",                // empty: UTC
+        "Nowhere/Unknown", // unknown: UTC
+    };
+    const long long moments[] = {
+        1325232000, // 2011-12-30 08:00 UTC: 29 December in Apia
+        1325246400, // 2011-12-30 12:00 UTC: 31 December there
+        1734782400, // 2024-12-21 12:00 UTC
+        2147515200, // 2038-01-20 12:00 UTC, past 32-bit time
+        4117003200, // 2100-06-17 12:00 UTC, past the zone files' tables
+        -616075200, // 1950-06-15 12:00 UTC
+    };
+    const auto under = [&](const std::vector<std::string>& zone, const std::string& program) {
+        return joined(joined({"env"}, zone), {own.command.front(), "-U", "LD_PRELOAD", "-L",
+                                              root.path().string(), program});
+    };
+    std::vector<std::vector<std::string>> settings = {{"-u", "TZ"}}; // /etc/localtime
+    for (const std::string& zone : zones)
+        settings.push_back({"TZ=" + zone});
+    for (const auto& setting : settings)
+        for (const long long moment : moments) {
+            const Outcome glibc =
+                run(underFakeTime(offsetTo(moment), under(setting, BUILT_QUENDAL)));
+            const Outcome musl =
+                run(underFakeTime(offsetTo(moment), under(setting, own.command.back())));
+            EXPECT_EQ(musl.out, glibc.out) << setting.back() << " at " << moment;
+            EXPECT_EQ(musl.status, glibc.status) << setting.back() << " at " << moment;
+        }
+    // The zone reaches them: noon UTC is the next day at UTC+14.
+    const Outcome kiritimati = run(
+        underFakeTime(offsetTo(1734782400), under({"TZ=Pacific/Kiritimati"}, own.command.back())));
+    EXPECT_EQ(kiritimati.out, reportOf("Sun  12/22/2024", 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(On, Quendal, testing::ValuesIn(linuxBuilds), nameOfLinuxBuild);
