@@ -116,31 +116,78 @@ TEST_F(Build, NamesACpuItDoesNotKnow)
     EXPECT_TRUE(contains(said, "the CPUs it knows are: " + known)) << said;
 }
 
-TEST_F(Build, MakesNoZipWithoutItsPrograms)
+// Which of the DOS and Windows compilers a build finds, what it says of the
+// zips, and which zips it makes.
+struct ZipCase {
+    const char* name;
+    std::vector<std::string> compilers; // the cache entries that name them
+    const char* said;
+    std::vector<std::string> zips;
+};
+
+const std::string dosCompiler = "-DDOS_CXX=/usr/bin/i686-linux-gnu-g++";
+const std::string windowsCompilers[] = {"-DWINDOWS_CXX=/usr/bin/x86_64-w64-mingw32-g++",
+                                        "-DWINDOWS32_CXX=/usr/bin/i686-w64-mingw32-g++"};
+const ZipCase zipCases[] = {
+    {"Neither", {}, "-dos-windows.zip and quendal.zip are not made: quendal.com is not built", {}},
+    {"DosAlone",
+     {dosCompiler},
+     "-dos-windows.zip is not made: a quendal.exe is not built",
+     {"quendal.zip"}},
+    {"DosAndOneWindows",
+     {dosCompiler, windowsCompilers[0]},
+     "-dos-windows.zip is not made: a quendal.exe is not built",
+     {"quendal.zip"}},
+    {"WindowsAlone",
+     {windowsCompilers[0], windowsCompilers[1]},
+     "-dos-windows.zip and quendal.zip are not made: quendal.com is not built",
+     {}},
+};
+
+void PrintTo(const ZipCase& zipCase, std::ostream* out)
 {
-    // The cross compilers hidden from find_program, which searches /usr/bin
-    // and /bin; what the Linux build needs is named outright.
+    *out << zipCase.name;
+}
+
+class ZipsOfABuild : public Build, public testing::WithParamInterface<ZipCase> {};
+
+TEST_P(ZipsOfABuild, HoldBothTheirProgramsOrAreNotMade)
+{
+    // Every compiler hidden from find_program, which searches /usr/bin and
+    // /bin; what the build is to find is named outright.
     const fs::path tree = folder / "t";
-    const Outcome configured =
-        run({CMAKE_COMMAND, "-S", SOURCE_DIR, "-B", tree.string(), "-DBUILD_TESTING=OFF",
-             "-DQUENDAL_LINUX_CPUS=", "-DCMAKE_IGNORE_PATH=/usr/bin;/bin",
-             "-DCMAKE_CXX_COMPILER=/usr/bin/g++", "-DCMAKE_MAKE_PROGRAM=/usr/bin/make",
-             "-DCMAKE_AR=/usr/bin/ar", "-DCMAKE_RANLIB=/usr/bin/ranlib",
-             "-DCMAKE_STRIP=/usr/bin/strip"});
+    std::vector<std::string> command = {CMAKE_COMMAND,
+                                        "-S",
+                                        SOURCE_DIR,
+                                        "-B",
+                                        tree.string(),
+                                        "-DBUILD_TESTING=OFF",
+                                        "-DQUENDAL_LINUX_CPUS=",
+                                        "-DCMAKE_IGNORE_PATH=/usr/bin;/bin",
+                                        "-DCMAKE_CXX_COMPILER=/usr/bin/g++",
+                                        "-DCMAKE_MAKE_PROGRAM=/usr/bin/make",
+                                        "-DCMAKE_AR=/usr/bin/ar",
+                                        "-DCMAKE_RANLIB=/usr/bin/ranlib",
+                                        "-DCMAKE_STRIP=/usr/bin/strip"};
+    command.insert(command.end(), GetParam().compilers.begin(), GetParam().compilers.end());
+    const Outcome configured = run(command);
     ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
-    EXPECT_TRUE(contains(configured.out, "quendal-" + version +
-                                             "-dos-windows.zip and quendal.zip are not made: "
-                                             "quendal.com is not built"))
-        << configured.out;
+    EXPECT_TRUE(contains(configured.out, "quendal-" + version + GetParam().said)) << configured.out;
 
     const Outcome packaged = run({CMAKE_COMMAND, "--build", tree.string(), "--target", "package"});
     ASSERT_EQ(packaged.status, 0) << packaged.out << packaged.err;
-    std::vector<std::string> made;
+    std::vector<std::string> zips;
     for (const auto& entry : fs::directory_iterator(tree))
-        if (entry.path().extension() == ".zip" || entry.path().extension() == ".deb")
-            made.push_back(entry.path().extension());
-    EXPECT_EQ(made, std::vector<std::string>{".deb"});
+        if (entry.path().extension() == ".zip")
+            zips.push_back(entry.path().filename().string());
+    EXPECT_EQ(zips, GetParam().zips);
+    EXPECT_TRUE(fs::exists(tree / ("quendal_" + version + "_amd64.deb")));
 }
+
+INSTANTIATE_TEST_SUITE_P(With, ZipsOfABuild, testing::ValuesIn(zipCases),
+                         [](const testing::TestParamInfo<ZipCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Build, TurnsTheTestsOnOnceGoogleTestIsThere)
 {
