@@ -533,6 +533,89 @@ TEST_F(Build, PacksEveryFileWhateverItsNameAndNothingNotCommitted)
               fs::perms(0755));
 }
 
+// The names of the files in a .tar.gz, below its top folder, sorted.
+std::vector<std::string> filesIn(const std::string& archive)
+{
+    std::vector<std::string> names;
+    for (const std::string& line : linesOf(run({"tar", "-tzf", archive}).out))
+        if (!line.ends_with("/"))
+            names.push_back(line.substr(line.find('/') + 1));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(Build, PacksTheSameMembersWhoeverPacksAndWhereverTheSourcesAre)
+{
+    // A small repository, group-writable as some checkouts are, with a file
+    // that is not tracked; packed as a user other than root where the tests
+    // run as root, under a strict umask.
+    const fs::path repository = folder / "repository";
+    fs::create_directories(repository / "tools");
+    std::ofstream(repository / "plain.txt") << "plain\n";
+    std::ofstream(repository / "tools/run") << "#!/bin/sh\n";
+    fs::permissions(repository / "tools/run", fs::perms::owner_exec, fs::perm_options::add);
+    for (const std::string file : {"doc/changelog", "packaging/rpm/quendal.spec.in"}) {
+        fs::create_directories((repository / file).parent_path());
+        fs::copy_file(fs::path(SOURCE_DIR) / file, repository / file);
+    }
+    ASSERT_EQ(git(repository, {"init", "-q"}).status, 0);
+    ASSERT_EQ(git(repository, {"add", "-A"}).status, 0);
+    ASSERT_EQ(git(repository, {"commit", "-q", "-m", "files"}).status, 0);
+    std::ofstream(repository / "untracked.txt") << "not tracked\n";
+    ASSERT_EQ(run({"chmod", "-R", "g+w", repository.string()}).status, 0);
+
+    // The same files outside git, beside two build trees, and inside the
+    // checkout of another repository, whose own files must stay out.
+    const fs::path unpacked = folder / "unpacked";
+    const fs::path outer = folder / "outer";
+    const fs::path nested = outer / "sources" / "quendal";
+    for (const fs::path& copy : {unpacked, nested}) {
+        fs::create_directories(copy);
+        for (const std::string& file : committedFiles(repository)) {
+            fs::create_directories((copy / file).parent_path());
+            fs::copy_file(repository / file, copy / file);
+        }
+    }
+    for (const std::string tree : {"out", "build-arm64"}) {
+        fs::create_directories(unpacked / tree);
+        std::ofstream(unpacked / tree / "CMakeCache.txt") << "# a build tree\n";
+    }
+    std::ofstream(outer / "outer.txt") << "the outer repository's\n";
+    ASSERT_EQ(git(outer, {"init", "-q"}).status, 0);
+    ASSERT_EQ(git(outer, {"add", "outer.txt"}).status, 0);
+    ASSERT_EQ(git(outer, {"commit", "-q", "-m", "outer"}).status, 0);
+    std::vector<std::string> files = committedFiles(repository);
+    files.insert(files.begin(), {"SOURCE_DATE_EPOCH", "quendal.spec"});
+    std::sort(files.begin(), files.end());
+    fs::create_directory_symlink(repository, folder / "link");
+
+    const fs::path packed = folder / "packed";
+    fs::create_directories(packed);
+    std::vector<std::string> packer = {"sh", "-c", "umask 077 && exec \"$@\"", "sh"};
+    if (geteuid() == 0) {
+        fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+        ASSERT_EQ(run({"chown", "-R", "nobody:nogroup", folder.string()}).status, 0);
+        packer.insert(packer.begin(),
+                      {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    }
+    const std::pair<fs::path, const char*> cases[] = {
+        {repository, "checkout"},
+        {folder / "link", "checkout through a link"},
+        {unpacked, "outside git"},
+        {nested, "inside another checkout"},
+    };
+    for (const auto& [sources, what] : cases) {
+        const std::string tarball = (packed / (std::string(what) + ".tar.gz")).string();
+        const Outcome made = run(
+            joined(packer, {CMAKE_COMMAND, "-DSOURCE_DIR=" + sources.string(),
+                            "-DTARBALL=" + tarball, "-DPREFIX=top", "-DVERSION=9.9.9",
+                            "-DEPOCH=1234567890", "-P", SOURCE_DIR "/cmake/source_tarball.cmake"}));
+        ASSERT_EQ(made.status, 0) << what << ": " << made.err;
+        EXPECT_EQ(filesIn(tarball), files) << what;
+        expectMembersOwnedByRootAndDated(tarball, "1234567890");
+    }
+}
+
 TEST_F(Build, MakesTheSourceTarballAgainOnlyWhenTheCommitChanges)
 {
     // A checkout of the sources of its own, configured for nothing but the
