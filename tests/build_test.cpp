@@ -233,6 +233,11 @@ TEST_F(Build, DatesTheReleaseFromTheEnvironmentThenGitThenItsFileThenTheChangelo
               0);
     const std::string changelogOnly = sources("changelog only", false);
     const std::string unpacked = sources("unpacked", true);
+    // Unpacked inside the checkout of another repository, and the checkout
+    // reached through a link.
+    const std::string nested = sources("in git/sub/unpacked", true);
+    fs::create_directory_symlink(inGit, folder / "link");
+    const std::string linked = (folder / "link").string();
 
     struct Case {
         std::string sources;
@@ -245,6 +250,8 @@ TEST_F(Build, DatesTheReleaseFromTheEnvironmentThenGitThenItsFileThenTheChangelo
         {unpacked, "", "1750000000\n"},      // the tarball's file
         {changelogOnly, "", "1798859045\n"}, // 2027-01-02 03:04:05 UTC
         {unpacked, "SOURCE_DATE_EPOCH=42", "42\n"},
+        {nested, "", "1750000000\n"}, // its own file, not the outer commit's
+        {linked, "", "1700000000\n"}, // still the commit's
     };
     for (const Case& c : cases) {
         std::vector<std::string> command = {"env", "-u", "SOURCE_DATE_EPOCH"};
@@ -657,12 +664,15 @@ TEST_F(Build, MakesTheSourceTarballAgainOnlyWhenTheCommitChanges)
     EXPECT_EQ(fs::last_write_time(packed), made) << "made again for nothing";
     EXPECT_TRUE(readFile(packed) == first);
 
-    // Committed, with an edit and a file made executable.
+    // Committed, with an edit, a file made executable and a new file.
     std::ofstream(sources / "doc/TRY.BAT", std::ios::app) << "REM edited\r\n";
     fs::permissions(sources / "LICENSE", fs::perms::owner_exec, fs::perm_options::add);
+    std::ofstream(sources / "doc/NEW.TXT") << "new\n";
+    ASSERT_EQ(git(sources, {"add", "doc/NEW.TXT"}).status, 0);
     ASSERT_EQ(git(sources, {"commit", "-q", "-a", "-m", "changed"}).status, 0);
     build();
     const fs::path top = members();
+    EXPECT_EQ(readFile(top / "doc/NEW.TXT"), "new\n");
     EXPECT_FALSE(fs::exists(top / "bench/startup"));
     EXPECT_TRUE(readFile(top / "doc/TRY.BAT").ends_with("REM edited\r\n"));
     EXPECT_EQ(fs::status(top / "LICENSE").permissions() & fs::perms::all, fs::perms(0755));
