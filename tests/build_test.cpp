@@ -204,6 +204,16 @@ TEST_F(Build, TurnsTheTestsOnOnceGoogleTestIsThere)
     ASSERT_EQ(with.status, 0) << with.err;
     EXPECT_FALSE(contains(with.out, "The tests are off")) << with.out;
     EXPECT_TRUE(fs::exists(tree / "tests" / "CTestTestfile.cmake"));
+
+    // Turned off outright, they stay off at the next configure.
+    const fs::path off = folder / "off";
+    ASSERT_EQ(run({CMAKE_COMMAND, "-S", SOURCE_DIR, "-B", off.string(),
+                   "-DQUENDAL_LINUX_CPUS=", "-DBUILD_TESTING=OFF"})
+                  .status,
+              0);
+    const Outcome again = run({CMAKE_COMMAND, "-S", SOURCE_DIR, "-B", off.string()});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_FALSE(fs::exists(off / "tests")) << again.out;
 }
 
 TEST_F(Build, DatesTheReleaseFromTheEnvironmentThenGitThenItsFileThenTheChangelog)
