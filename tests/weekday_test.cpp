@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "weekday.h"
+#include "weekday_sweep.h"
 
 #include <chrono>
 #include <cmath>
@@ -109,6 +110,42 @@ TEST(ComputeWeekday, ReadsTwoDigitYearsAsTheNineteenHundreds)
                 ASSERT_EQ(weekdayOf(year, month, day).number,
                           calendarWeekday(1900 + year, month, day))
                     << year << '-' << month << '-' << day;
+}
+
+TEST(WeekdaySweep, FoldsInOrderWhatACalendarOfItsOwnGives)
+{
+    // The sweep's inputs and digest, from std::chrono's calendar and the
+    // rejection rule, folded by FNV-1a in the sweep's order: a sweep that
+    // left inputs out, or folded in another order, differs.
+    constexpr std::string_view dayNames = "SunMonTueWedThuFriSat";
+    std::uint32_t inputs = 0;
+    std::uint32_t digest = 2166136261U;
+    const auto fold = [&](unsigned byte) { digest = (digest ^ (byte & 0xffU)) * 16777619U; };
+    for (int year = -2; year <= 10001; ++year)
+        for (int month = -1; month <= 13; ++month)
+            for (int day = -1; day <= 32; ++day) {
+                unsigned number = 9;
+                std::string_view name = "ERR";
+                if (year >= 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31) {
+                    // A day past its month's end runs into the next month.
+                    const sys_days date =
+                        sys_days(std::chrono::year(year < 100 ? 1900 + year : year) /
+                                 std::chrono::month(static_cast<unsigned>(month)) /
+                                 std::chrono::day(1)) +
+                        days(day - 1);
+                    number = weekday(date).c_encoding();
+                    name = dayNames.substr(3 * number, 3);
+                }
+                fold(number);
+                fold(number >> 8);
+                for (const char c : name)
+                    fold(static_cast<unsigned char>(c));
+                ++inputs;
+            }
+    EXPECT_EQ(inputs, 10004U * 15U * 34U);
+    const SweepResult sweep = sweepWeekdays();
+    EXPECT_EQ(sweep.inputs, inputs);
+    EXPECT_EQ(sweep.digest, digest);
 }
 
 } // namespace
