@@ -711,6 +711,49 @@ TEST_F(Build, BuildsAndPassesItsTestsFromTheSourceTarball)
         << "quendal from the tarball differs from quendal from git";
 }
 
+// The line that builds a program of another platform, as the build's tool
+// would run it, without its sources and its output: its compiler and flags.
+std::vector<std::string> flagsThatBuild(const std::string& target)
+{
+    const Outcome commands = std::string(CMAKE_GENERATOR_NAME).find("Ninja") != std::string::npos
+                                 ? run({"ninja", "-C", BINARY_DIR, "-t", "commands", target})
+                                 : run({"make", "-n", "-B", "-C", BINARY_DIR, target});
+    EXPECT_EQ(commands.status, 0) << commands.err;
+    std::vector<std::string> flags;
+    for (const std::string& line : linesOf(commands.out)) {
+        if (!contains(line, "SOURCE_DATE_EPOCH=") || !contains(line, " -o "))
+            continue;
+        std::istringstream words(line.substr(line.find("SOURCE_DATE_EPOCH=")));
+        for (std::string word; words >> word;)
+            if (word == "-o")
+                words >> word; // the output
+            else if (!word.ends_with(".cpp"))
+                flags.push_back(word);
+    }
+    return flags;
+}
+
+TEST_F(Build, BuildsEachSweepAsItsProgram)
+{
+    // So that the sweep holds the calculation as the program has it.
+    const std::pair<std::string, std::string> pairs[] = {{"quendal_com", "sweep_com"},
+                                                         {"quendal_exe", "sweep_exe"},
+                                                         {"quendal_exe32", "sweep_exe32"},
+                                                         {"quendal_static", "static_sweep"}};
+    int compared = 0;
+    for (const auto& [program, sweep] : pairs) {
+        if (!hasTarget(BINARY_DIR, program))
+            continue;
+        const std::vector<std::string> flags = flagsThatBuild(program);
+        EXPECT_FALSE(flags.empty()) << "no line builds " << program;
+        EXPECT_EQ(flagsThatBuild(sweep), flags) << sweep << " against " << program;
+        ++compared;
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "no program of another platform was built: apt-get install " DOS_PACKAGES
+                        " " WINDOWS_PACKAGES;
+}
+
 TEST(LinuxBuilds, CoverEveryCpuThatHasAToolchainFile)
 {
     // A build tree configured for fewer CPUs, or without their compilers,
