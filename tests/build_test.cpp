@@ -274,6 +274,37 @@ TEST_F(Build, DatesTheReleaseFromTheEnvironmentThenGitThenItsFileThenTheChangelo
     }
 }
 
+TEST_F(Build, WritesTheRpmChangelogOfEachEntryWhole)
+{
+    const fs::path changelog = folder / "changelog";
+    std::ofstream(changelog) << "quendal (2.0.0) unstable; urgency=medium\n\n"
+                                "  * The newer's first item,\n"
+                                "    over two lines.\n"
+                                "  * Its second.\n\n"
+                                " -- Ann <ann@example.org>  Sat, 02 Jan 2027 03:04:05 +0000\n\n"
+                                "quendal (1.0.0) unstable; urgency=medium\n\n"
+                                "  * The older's only item,\n"
+                                "    over\n"
+                                "    three lines.\n\n"
+                                " -- Bob <bob@example.org>  Tue, 22 Dec 2026 12:00:00 +0000\n";
+    const fs::path script = folder / "write.cmake";
+    std::ofstream(script) << "include(\"${FUNCTION}\")\nrpm_changelog(\"${IN}\" 3 \"${OUT}\")\n";
+    const fs::path written = folder / "written";
+    const Outcome wrote =
+        run({CMAKE_COMMAND, "-DFUNCTION=" SOURCE_DIR "/cmake/rpm_changelog.cmake",
+             "-DIN=" + changelog.string(), "-DOUT=" + written.string(), "-P", script.string()});
+    ASSERT_EQ(wrote.status, 0) << wrote.err;
+    EXPECT_EQ(readFile(written), "* Sat Jan 02 2027 Ann <ann@example.org> - 2.0.0-3\n"
+                                 "- The newer's first item,\n"
+                                 "  over two lines.\n"
+                                 "- Its second.\n"
+                                 "\n"
+                                 "* Tue Dec 22 2026 Bob <bob@example.org> - 1.0.0-3\n"
+                                 "- The older's only item,\n"
+                                 "  over\n"
+                                 "  three lines.\n");
+}
+
 // A folder name that a user may have, and the name of its test.
 struct FolderName {
     const char* test;
