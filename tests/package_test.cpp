@@ -159,6 +159,7 @@ TEST_F(Package, DosAndWindowsZipKeepsTheProgramsApart)
     EXPECT_EQ(readFile(root / "DOS/QUENDAL.COM"), readFile(QUENDAL_COM_PATH));
     EXPECT_EQ(readFile(root / "WIN32/QUENDAL.EXE"), readFile(QUENDAL_EXE32_PATH));
     EXPECT_EQ(readFile(root / "WIN64/QUENDAL.EXE"), readFile(QUENDAL_EXE_PATH));
+    EXPECT_TRUE(readFile(root / "README.TXT") == readFile(README_TXT_PATH));
     EXPECT_TRUE(hasDosLineEnds(readFile(root / "README.TXT")));
     EXPECT_TRUE(hasDosLineEnds(readFile(root / "LICENSE.TXT")));
 }
@@ -177,6 +178,8 @@ TEST_F(Package, FreeDosPackageIsLaidOutAsFreeDosWantsIt)
         << "the FreeDOS package must carry the release's source tarball";
     for (const std::string& text : {files[0], files[2], files[3]})
         EXPECT_TRUE(hasDosLineEnds(readFile(root / text))) << text;
+    EXPECT_TRUE(readFile(root / "DOC/QUENDAL/README.TXT") == readFile(FREEDOS_README_TXT_PATH))
+        << "the FreeDOS package must carry its own README.TXT";
 
     const std::string lsm = readFile(root / "APPINFO/QUENDAL.LSM");
     EXPECT_TRUE(lsm.starts_with("Begin3\r\n")) << lsm;
