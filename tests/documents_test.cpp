@@ -175,8 +175,12 @@ TEST_F(Readme, RemovalTakesWhatTheInstallPutAndNothingElse)
     const std::vector<fs::path> quendals = {
         prefix / "bin/quendal", prefix / "share/man/man1/quendal.1.gz",
         prefix / "share/doc/quendal/copyright", prefix / "share/doc/quendal/changelog.gz"};
-    for (const fs::path& file : quendals)
-        EXPECT_TRUE(fs::exists(file)) << file << " was not installed";
+    // quendal's four files, and nothing of the Debian package's own.
+    EXPECT_EQ(
+        filesBelow(prefix),
+        (std::vector<std::string>{"bin/other", "bin/quendal", "share/doc/other/copyright",
+                                  "share/doc/quendal/changelog.gz", "share/doc/quendal/copyright",
+                                  "share/man/man1/quendal.1.gz"}));
 
     const Outcome removed = inWork(remove);
     EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
