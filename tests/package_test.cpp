@@ -273,6 +273,8 @@ void expectRpmOf(const fs::path& rpm, const std::string& program, const fs::path
         {"GROUP", "Applications/System"},
         {"PACKAGER", QUENDAL_MAINTAINER},
         {"BUILDHOST", "reproducible"},
+        // Whatever this host's rpm would take by default.
+        {"PAYLOADCOMPRESSOR", "gzip"},
     };
     for (const auto& [name, value] : fields)
         EXPECT_EQ(rpmField(rpm, name), value) << name;
