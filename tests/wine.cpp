@@ -6,6 +6,7 @@
 #include "tools.h"
 
 #include <fstream>
+#include <iostream>
 
 namespace fs = std::filesystem;
 
@@ -35,6 +36,7 @@ std::string whyNoQuendalExe32()
 
 void Wine::SetUpTestSuite()
 {
+    serverStarted = false;
     scratch = std::make_unique<ScratchFolder>();
     folder = scratch->path();
     fs::create_directories(folder / "prefix");
@@ -44,19 +46,31 @@ void Wine::SetUpTestSuite()
     fs::copy_file(QUENDAL_EXE_PATH, folder / "quendal.exe");
 
     // Make the prefix at the real time, and keep Wine from making it anew
-    // whenever a faked clock makes it look out of date. Then keep one
-    // wineserver, and the Windows services it starts, for all the runs, away
-    // from the pipes that each run's output is read through: a server or a
-    // service that a run started would hold them open after the run. The
-    // server that made the prefix must end first.
+    // whenever a faked clock makes it look out of date.
     const std::string quietly = " </dev/null >/dev/null 2>&1";
     run(wine({"timeout", "-s", "KILL", "300", "sh", "-c", "wine cmd /c exit" + quietly}));
     std::ofstream(folder / "prefix" / ".update-timestamp") << "disable\n";
-    run(wine({"timeout", "-s", "KILL", "60", "wineserver", "-w"}));
-    serverStarted =
-        run(wine({"sh", "-c", "wineserver -p" + quietly})).status == 0 &&
-        run(wine({"timeout", "-s", "KILL", "120", "sh", "-c", "wine cmd /c exit" + quietly}))
-                .status == 0;
+    // Then keep one wineserver, and the Windows services it starts, for all
+    // the runs, away from the pipes that each run's output is read through:
+    // a server or a service that a run started would hold them open after
+    // the run. The server that made the prefix must end first: where it has
+    // not within the time, or a loaded machine makes the new one miss its
+    // time, the start is tried once more, from no server at all.
+    for (int attempt = 1; attempt <= 2 && !serverStarted; ++attempt) {
+        if (attempt > 1) {
+            std::cerr << "The shared wineserver did not start: " << whyServerFailed
+                      << "; starting it once more\n";
+            run(wine({"wineserver", "-k"}));
+        }
+        const Outcome ended = run(wine({"timeout", "-s", "KILL", "60", "wineserver", "-w"}));
+        const Outcome started = run(wine({"sh", "-c", "wineserver -p" + quietly}));
+        const Outcome answered =
+            run(wine({"timeout", "-s", "KILL", "120", "sh", "-c", "wine cmd /c exit" + quietly}));
+        serverStarted = started.status == 0 && answered.status == 0;
+        whyServerFailed = "the last one ended with " + std::to_string(ended.status) +
+                          ", the new one started with " + std::to_string(started.status) +
+                          ", and a program under it with " + std::to_string(answered.status);
+    }
 }
 
 void Wine::TearDownTestSuite()
@@ -70,7 +84,7 @@ void Wine::SetUp()
 {
     if (const std::string why = whyNoQuendalExe(); !why.empty())
         GTEST_SKIP() << why;
-    ASSERT_TRUE(serverStarted) << "the shared wineserver did not start";
+    ASSERT_TRUE(serverStarted) << "the shared wineserver did not start: " << whyServerFailed;
 }
 
 Outcome Wine::runAt(const std::string& fakeTime, const std::vector<std::string>& command,

@@ -44,4 +44,5 @@ protected:
     static inline std::unique_ptr<ScratchFolder> scratch;
     static inline std::filesystem::path folder;
     static inline bool serverStarted = false;
+    static inline std::string whyServerFailed;
 };
