@@ -639,6 +639,8 @@ TEST_F(Build, PacksTheSameMembersWhoeverPacksAndWhereverTheSourcesAre)
 
     const fs::path packed = folder / "packed";
     fs::create_directories(packed);
+    // The packing's scripts, where the other user can read them.
+    fs::copy(fs::path(SOURCE_DIR) / "cmake", folder / "cmake", fs::copy_options::recursive);
     std::vector<std::string> packer = {"sh", "-c", "umask 077 && exec \"$@\"", "sh"};
     if (geteuid() == 0) {
         fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
@@ -654,10 +656,10 @@ TEST_F(Build, PacksTheSameMembersWhoeverPacksAndWhereverTheSourcesAre)
     };
     for (const auto& [sources, what] : cases) {
         const std::string tarball = (packed / (std::string(what) + ".tar.gz")).string();
-        const Outcome made = run(
-            joined(packer, {CMAKE_COMMAND, "-DSOURCE_DIR=" + sources.string(),
-                            "-DTARBALL=" + tarball, "-DPREFIX=top", "-DVERSION=9.9.9",
-                            "-DEPOCH=1234567890", "-P", SOURCE_DIR "/cmake/source_tarball.cmake"}));
+        const Outcome made = run(joined(
+            packer, {CMAKE_COMMAND, "-DSOURCE_DIR=" + sources.string(), "-DTARBALL=" + tarball,
+                     "-DPREFIX=top", "-DVERSION=9.9.9", "-DEPOCH=1234567890", "-P",
+                     (folder / "cmake/source_tarball.cmake").string()}));
         ASSERT_EQ(made.status, 0) << what << ": " << made.err;
         EXPECT_EQ(filesIn(tarball), files) << what;
         expectMembersOwnedByRootAndDated(tarball, "1234567890");
