@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -215,18 +216,20 @@ TEST_P(Quendal, ItsCalculationGivesThisMachinesResultOnEveryInput)
 
 // musl reads the zone rules with code of its own: the static build must
 // tell the local date as the glibc build does, from TZ however it is given,
-// and from /etc/localtime without it. Both run under qemu-user, whose -L
-// gives them an /etc/localtime of the test's.
+// and from /etc/localtime without it, which qemu-user's -L gives it from a
+// folder of the test's. The glibc build runs as it is (under qemu it would
+// be slow beyond use when built with the sanitizers), and reads the same
+// zone's file through TZ there.
 TEST(StaticQuendal, TellsTheLocalDateAsTheGlibcBuildDoes)
 {
     SKIP_WITHOUT("faketime");
     if (staticBuilds.empty())
         GTEST_SKIP() << "the static quendal was not built: apt-get install musl-dev";
     const StaticBuild& own = staticBuilds.front();
+    const std::string localZone = "/usr/share/zoneinfo/Pacific/Chatham";
     ScratchFolder root;
     std::filesystem::create_directories(root.path() / "etc");
-    std::filesystem::copy_file("/usr/share/zoneinfo/Pacific/Chatham",
-                               root.path() / "etc" / "localtime");
+    std::filesystem::copy_file(localZone, root.path() / "etc" / "localtime");
 
     const std::string zones[] = {
         "Pacific/Kiritimati",                           // UTC+14
@@ -252,25 +255,30 @@ TEST(StaticQuendal, TellsTheLocalDateAsTheGlibcBuildDoes)
         4117003200, // 2100-06-17 12:00 UTC, past the zone files' tables
         -616075200, // 1950-06-15 12:00 UTC
     };
-    const auto under = [&](const std::vector<std::string>& zone, const std::string& program) {
-        return joined(joined({"env"}, zone), {own.command.front(), "-U", "LD_PRELOAD", "-L",
-                                              root.path().string(), program});
+    // TZ for each, and the static build's words; nullopt: from /etc/localtime.
+    const auto musl = [&](const std::optional<std::string>& zone) {
+        return joined(zone ? std::vector<std::string>{"env", "TZ=" + *zone}
+                           : std::vector<std::string>{"env", "-u", "TZ"},
+                      {own.command.front(), "-U", "LD_PRELOAD", "-L", root.path().string(),
+                       own.command.back()});
     };
-    std::vector<std::vector<std::string>> settings = {{"-u", "TZ"}}; // /etc/localtime
+    const auto glibc = [&](const std::optional<std::string>& zone) {
+        return std::vector<std::string>{"env", "TZ=" + zone.value_or(localZone), BUILT_QUENDAL};
+    };
+    std::vector<std::optional<std::string>> settings = {std::nullopt};
     for (const std::string& zone : zones)
-        settings.push_back({"TZ=" + zone});
-    for (const auto& setting : settings)
+        settings.push_back(zone);
+    for (const auto& zone : settings)
         for (const long long moment : moments) {
-            const Outcome glibc =
-                run(underFakeTime(offsetTo(moment), under(setting, BUILT_QUENDAL)));
-            const Outcome musl =
-                run(underFakeTime(offsetTo(moment), under(setting, own.command.back())));
-            EXPECT_EQ(musl.out, glibc.out) << setting.back() << " at " << moment;
-            EXPECT_EQ(musl.status, glibc.status) << setting.back() << " at " << moment;
+            const Outcome expected = run(underFakeTime(offsetTo(moment), glibc(zone)));
+            const Outcome got = run(underFakeTime(offsetTo(moment), musl(zone)));
+            const std::string which = zone.value_or("/etc/localtime");
+            EXPECT_EQ(got.out, expected.out) << which << " at " << moment;
+            EXPECT_EQ(got.status, expected.status) << which << " at " << moment;
         }
     // The zone reaches them: noon UTC is the next day at UTC+14.
-    const Outcome kiritimati = run(
-        underFakeTime(offsetTo(1734782400), under({"TZ=Pacific/Kiritimati"}, own.command.back())));
+    const Outcome kiritimati =
+        run(underFakeTime(offsetTo(1734782400), musl(std::string("Pacific/Kiritimati"))));
     EXPECT_EQ(kiritimati.out, reportOf("Sun  12/22/2024", 0));
 }
 
