@@ -17,6 +17,24 @@ namespace fs = std::filesystem;
 
 const std::string version = PROJECT_VERSION;
 
+// What every tree makes, by its path in the tree, but the packages: the
+// programs of this CPU and the other platforms, each static build and its
+// archive, the man page and the source tarball.
+std::vector<std::string> programsAndSources()
+{
+    std::vector<std::string> artifacts = {"quendal",
+                                          "quendal.com",
+                                          "windows/quendal.exe",
+                                          "windows32/quendal.exe",
+                                          "quendal.1.gz",
+                                          "quendal-" + version + ".tar.gz"};
+    for (const StaticBuild& build : staticBuilds) {
+        artifacts.push_back(fs::relative(build.command.back(), BINARY_DIR).string());
+        artifacts.push_back(fs::relative(build.archive, BINARY_DIR).string());
+    }
+    return artifacts;
+}
+
 TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
 {
     // Two copies of the sources at two paths, built side by side, without the
@@ -47,27 +65,18 @@ TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
     ASSERT_EQ(firstBuilt.status, 0) << firstBuilt.err;
     ASSERT_EQ(second.status, 0) << second.err;
 
-    std::vector<std::string> artifacts = {"quendal",
-                                          "quendal.com",
-                                          "windows/quendal.exe",
-                                          "windows32/quendal.exe",
-                                          "quendal.1.gz",
-                                          "quendal-" + version + ".tar.gz"};
+    std::vector<std::string> artifacts = programsAndSources();
     for (const auto& entry : fs::directory_iterator(one))
         if (entry.path().extension() == ".deb" || entry.path().extension() == ".rpm" ||
             entry.path().extension() == ".zip")
             artifacts.push_back(entry.path().filename().string());
-    EXPECT_EQ(artifacts.size(), 10U) << "a .deb, a .rpm and two zips";
+    EXPECT_EQ(artifacts.size(), 10U + 2 * staticBuilds.size()) << "a .deb, a .rpm and two zips";
     for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build) {
         const std::string& cpu = build->cpu;
         artifacts.push_back("linux-" + cpu + "/quendal");
         artifacts.push_back("linux-" + cpu + "/quendal_" + version + "_" + cpu + ".deb");
         artifacts.push_back("linux-" + cpu + "/quendal-" + version + "-1." +
                             build->rpmArchitecture + ".rpm");
-    }
-    for (const StaticBuild& build : staticBuilds) {
-        artifacts.push_back(fs::relative(build.command.back(), BINARY_DIR).string());
-        artifacts.push_back(fs::relative(build.archive, BINARY_DIR).string());
     }
     for (const std::string& artifact : artifacts) {
         const std::string bytes = readFile(one / artifact);
@@ -106,22 +115,13 @@ TEST(Reproducible, FromTheSourceTarballEveryTestPassesAndEveryArtefactIsTheRelea
     ASSERT_EQ(tested.status, 0) << endOf(tested.out, 4000) << tested.err;
 
     const fs::path tree = sources / "build";
-    std::vector<std::string> artifacts = {"quendal",
-                                          "quendal.com",
-                                          "windows/quendal.exe",
-                                          "windows32/quendal.exe",
-                                          "quendal.1.gz",
-                                          "quendal-" + version + ".tar.gz"};
+    std::vector<std::string> artifacts = programsAndSources();
     for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build)
         for (const auto& entry :
              fs::directory_iterator(fs::path(BINARY_DIR) / ("linux-" + build->cpu)))
             if (entry.path().extension() == ".deb" || entry.path().extension() == ".rpm" ||
                 entry.path().filename() == "quendal")
                 artifacts.push_back(fs::relative(entry.path(), BINARY_DIR).string());
-    for (const StaticBuild& build : staticBuilds) {
-        artifacts.push_back(fs::relative(build.command.back(), BINARY_DIR).string());
-        artifacts.push_back(fs::relative(build.archive, BINARY_DIR).string());
-    }
     for (const std::string& artifact : artifacts) {
         const std::string bytes = readFile(fs::path(BINARY_DIR) / artifact);
         EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
