@@ -17,6 +17,22 @@ namespace fs = std::filesystem;
 
 const std::string version = PROJECT_VERSION;
 
+// What the failed tests of a run said, a few lines from each failure.
+std::string failuresIn(const std::string& log)
+{
+    std::string said;
+    int left = 0;
+    for (const std::string& line : linesOf(log)) {
+        if (line.find("Failure") != std::string::npos)
+            left = 6;
+        if (left > 0 && said.size() < 8000) {
+            said += line + "\n";
+            --left;
+        }
+    }
+    return said;
+}
+
 // What every tree makes, by its path in the tree, but the packages: the
 // programs of this CPU and the other platforms, each static build and its
 // archive, the man page and the source tarball.
@@ -112,7 +128,7 @@ TEST(Reproducible, FromTheSourceTarballEveryTestPassesAndEveryArtefactIsTheRelea
     ASSERT_NE(run({"git", "-C", sources.string(), "rev-parse"}).status, 0) << "inside git";
     const Outcome tested =
         run({"env", "-u", "SOURCE_DATE_EPOCH", "bash", (sources / "scripts/test-all").string()});
-    ASSERT_EQ(tested.status, 0) << endOf(tested.out, 4000) << tested.err;
+    ASSERT_EQ(tested.status, 0) << failuresIn(tested.out) << endOf(tested.out, 4000) << tested.err;
 
     const fs::path tree = sources / "build";
     std::vector<std::string> artifacts = programsAndSources();
