@@ -97,3 +97,6 @@ add_custom_command(
             cmake/static_archive.cmake ${QUENDAL_SOURCE_DATE_EPOCH_FILE}
     VERBATIM)
 add_custom_target(static_archive ALL DEPENDS ${QUENDAL_STATIC_ARCHIVE})
+# The program first, by its own target: without it, Make would build the
+# program for the archive too, at the same time, into the same file.
+add_dependencies(static_archive quendal_static)
