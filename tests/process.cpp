@@ -238,7 +238,13 @@ std::vector<std::string> underFakeTime(const std::string& fakeTime,
                                        const std::vector<std::string>& command,
                                        const std::string& zone, int limitSeconds)
 {
-    std::vector<std::string> full = {"env", "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+    std::vector<std::string> full;
+    // faketime waits for every process that the command started, a Windows
+    // service that a run under Wine started among them: it ends a minute
+    // after the command's own limit at the latest.
+    if (limitSeconds > 0)
+        full = {"timeout", "-s", "KILL", std::to_string(limitSeconds + 60)};
+    full.insert(full.end(), {"env", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
     if (!zone.empty())
         full.push_back("TZ=" + zone);
     full.insert(full.end(), {"faketime", "-f", fakeTime});
