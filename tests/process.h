@@ -75,7 +75,9 @@ std::string offsetTo(long long moment);
 // program that read another would not see the date. With a zone, TZ is set
 // for the command. With a time limit, the command is killed once it has run
 // that many seconds: inside faketime, which must end by itself to remove its
-// shared memory, and by SIGKILL, as an emulator may not end at SIGTERM.
+// shared memory, and by SIGKILL, as an emulator may not end at SIGTERM;
+// faketime itself is killed a minute later, where what the command left
+// running keeps it waiting.
 std::vector<std::string> underFakeTime(const std::string& fakeTime,
                                        const std::vector<std::string>& command,
                                        const std::string& zone = "", int limitSeconds = 0);
