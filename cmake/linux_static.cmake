@@ -11,15 +11,30 @@
 # which musl does not have; 0, "not glibc", is the answer for musl.
 
 set(LINUX_STATIC_PACKAGES musl-dev) # for this CPU; a toolchain file names its CPU's
+
+# Where Debian's musl of a triplet is, "" where it is not installed; and the
+# archive's name for a CPU, as uname -m names it. This tree's build and the
+# main build's tests of the other trees take both from here.
+function(quendal_musl_folder triplet out_variable)
+    set(folder "")
+    if(triplet AND EXISTS /usr/lib/${triplet}/libc.a)
+        set(folder /usr/lib/${triplet})
+    endif()
+    set(${out_variable} ${folder} PARENT_SCOPE)
+endfunction()
+function(quendal_static_archive machine out_variable)
+    set(${out_variable} quendal-${PROJECT_VERSION}-linux-${machine}.tar.gz PARENT_SCOPE)
+endfunction()
+
 if(CMAKE_CROSSCOMPILING)
     set(musl_triplet ${QUENDAL_MUSL_TRIPLET}) # from the toolchain file
 else()
     string(REPLACE "-linux-gnu" "-linux-musl" musl_triplet "${CMAKE_LIBRARY_ARCHITECTURE}")
 endif()
-set(musl /usr/lib/${musl_triplet})
+quendal_musl_folder("${musl_triplet}" musl)
 set(QUENDAL_STATIC ${PROJECT_BINARY_DIR}/static/quendal)
-set(QUENDAL_STATIC_ARCHIVE
-    ${PROJECT_BINARY_DIR}/quendal-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}.tar.gz)
+quendal_static_archive("${CMAKE_SYSTEM_PROCESSOR}" archive)
+set(QUENDAL_STATIC_ARCHIVE ${PROJECT_BINARY_DIR}/${archive})
 if(CMAKE_CXX_COMPILER_ID STREQUAL GNU)
     set(LINUX_STATIC_CXX ${CMAKE_CXX_COMPILER})
 else()
@@ -28,9 +43,9 @@ endif()
 if(NOT DEFINED QUENDAL_STATIC_PIE)
     set(QUENDAL_STATIC_PIE ON)
 endif()
-if(NOT musl_triplet OR NOT LINUX_STATIC_CXX OR NOT EXISTS ${musl}/libc.a)
+if(NOT musl OR NOT LINUX_STATIC_CXX)
     message(STATUS "The static quendal for ${CMAKE_SYSTEM_PROCESSOR} is not built: "
-                   "no musl for it in ${musl}")
+                   "no musl for it in /usr/lib/${musl_triplet}")
     set(QUENDAL_STATIC "")
     return()
 endif()

@@ -12,32 +12,30 @@ if(CMAKE_COMPILE_WARNING_AS_ERROR)
     list(APPEND windows_flags -Werror)
 endif()
 
-# What quendal_platform_program needs of one of them. Linked statically, so
-# that it needs only what Windows ships, KERNEL32.dll and msvcrt.dll; the
-# further link flags say which Windows its header asks for.
-macro(windows_platform platform compiler)
+# One quendal.exe, built as TARGET into FOLDER/quendal.exe, which
+# OUTPUT_VARIABLE names ("" where COMPILER is missing), with what
+# quendal_platform_program needs of PLATFORM. Linked statically, so that it
+# needs only what Windows ships, KERNEL32.dll and msvcrt.dll; the further
+# arguments are link flags that say which Windows its header asks for. In a
+# folder of its own: CMake would take a plain quendal.exe among the
+# dependencies for the target quendal.
+macro(windows_program platform compiler cpu target folder output_variable)
     find_program(${platform}_CXX ${compiler})
     set(${platform}_SOURCE ${PROJECT_SOURCE_DIR}/src/platform_windows.cpp)
     set(${platform}_DEPENDS "")
     set(${platform}_FLAGS ${windows_flags})
     set(${platform}_LINK_FLAGS -static -s ${ARGN})
-endmacro()
-windows_platform(WINDOWS x86_64-w64-mingw32-g++) # Windows 5.2, MinGW-w64's own default
-windows_platform(WINDOWS32 i686-w64-mingw32-g++ -Wl,--subsystem,console:5.01) # Windows XP
-
-# Each in a folder of its own: CMake would take a plain quendal.exe among the
-# dependencies for the target quendal.
-set(QUENDAL_EXE ${PROJECT_BINARY_DIR}/windows/quendal.exe)
-set(QUENDAL_EXE32 ${PROJECT_BINARY_DIR}/windows32/quendal.exe)
-foreach(build "WINDOWS|QUENDAL_EXE|quendal_exe|x86-64" "WINDOWS32|QUENDAL_EXE32|quendal_exe32|i686")
-    string(REPLACE "|" ";" build "${build}")
-    list(POP_FRONT build platform program target cpu)
+    set(${output_variable} ${PROJECT_BINARY_DIR}/${folder}/quendal.exe)
     if(${platform}_CXX)
-        quendal_platform_program(${target} ${platform} ${${program}} ALL
+        quendal_platform_program(${target} ${platform} ${${output_variable}} ALL
                                  SOURCES ${QUENDAL_MAIN} ${QUENDAL_SHARED})
     else()
-        list(GET ${platform}_PACKAGES 0 compiler)
-        message(STATUS "quendal.exe for ${cpu} is not built: apt-get install ${compiler}")
-        set(${program} "")
+        list(GET ${platform}_PACKAGES 0 package)
+        message(STATUS "quendal.exe for ${cpu} is not built: apt-get install ${package}")
+        set(${output_variable} "")
     endif()
-endforeach()
+endmacro()
+# Windows 5.2, MinGW-w64's own default; Windows XP.
+windows_program(WINDOWS x86_64-w64-mingw32-g++ x86-64 quendal_exe windows QUENDAL_EXE)
+windows_program(WINDOWS32 i686-w64-mingw32-g++ i686 quendal_exe32 windows32 QUENDAL_EXE32
+                -Wl,--subsystem,console:5.01)
