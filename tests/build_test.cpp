@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -757,9 +758,10 @@ std::vector<std::string> flagsThatBuild(const std::string& target)
         if (!contains(line, "SOURCE_DATE_EPOCH=") || !contains(line, " -o "))
             continue;
         std::istringstream words(line.substr(line.find("SOURCE_DATE_EPOCH=")));
-        for (std::string word; words >> word;)
+        // Words with a blank come quoted, as the shell takes them.
+        for (std::string word; words >> std::quoted(word);)
             if (word == "-o")
-                words >> word; // the output
+                words >> std::quoted(word); // the output
             else if (!word.ends_with(".cpp"))
                 flags.push_back(word);
     }
