@@ -5,7 +5,6 @@
 # headers that -m16 compiles with. Built whenever that compiler takes the
 # flags below; otherwise skipped with the reason, and the rest builds.
 
-set(DOS_PACKAGES g++-i686-linux-gnu dosbox) # what builds it, and what runs it here
 find_program(DOS_CXX i686-linux-gnu-g++)
 
 set(DOS_FLAGS

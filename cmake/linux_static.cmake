@@ -10,8 +10,6 @@
 # musl's. Their configuration asks glibc's version through __GLIBC_PREREQ,
 # which musl does not have; 0, "not glibc", is the answer for musl.
 
-set(LINUX_STATIC_PACKAGES musl-dev) # for this CPU; a toolchain file names its CPU's
-
 # Where Debian's musl of a triplet is, "" where it is not installed; and the
 # archive's name for a CPU, as uname -m names it. This tree's build and the
 # main build's tests of the other trees take both from here.
@@ -44,8 +42,18 @@ if(NOT DEFINED QUENDAL_STATIC_PIE)
     set(QUENDAL_STATIC_PIE ON)
 endif()
 if(NOT musl OR NOT LINUX_STATIC_CXX)
-    message(STATUS "The static quendal for ${CMAKE_SYSTEM_PROCESSOR} is not built: "
-                   "no musl for it in /usr/lib/${musl_triplet}")
+    set(musl_package ${LINUX_STATIC_PACKAGES})
+    if(CMAKE_CROSSCOMPILING)
+        list(TRANSFORM musl_package APPEND :${QUENDAL_DEBIAN_ARCHITECTURE})
+    endif()
+    if(NOT musl_triplet)
+        set(why "Debian has no musl for it")
+    elseif(NOT musl)
+        set(why "no musl for it in /usr/lib/${musl_triplet}: apt-get install ${musl_package}")
+    else()
+        set(why "no g++ to build it with: apt-get install g++")
+    endif()
+    message(STATUS "The static quendal for ${CMAKE_SYSTEM_PROCESSOR} is not built: ${why}")
     set(QUENDAL_STATIC "")
     return()
 endif()

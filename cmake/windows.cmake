@@ -5,8 +5,6 @@
 # 64-bit Windows runs too, and ARM64 Windows through its x86 emulation. Each
 # is built whenever its compiler is present.
 
-set(WINDOWS_PACKAGES g++-mingw-w64-x86-64 wine wine64) # what builds it, and what runs it here
-set(WINDOWS32_PACKAGES g++-mingw-w64-i686) # and Wine's i386 DLLs, which scripts/test-all fetches
 set(windows_flags -std=c++20 -O2 -fno-exceptions -fno-rtti ${QUENDAL_WARNINGS} ${QUENDAL_PATH_MAP})
 if(CMAKE_COMPILE_WARNING_AS_ERROR)
     list(APPEND windows_flags -Werror)

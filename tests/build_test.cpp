@@ -152,24 +152,47 @@ void PrintTo(const ZipCase& zipCase, std::ostream* out)
 
 class ZipsOfABuild : public Build, public testing::WithParamInterface<ZipCase> {};
 
+// What configures a tree with every compiler hidden from find_program, which
+// searches /usr/bin and /bin, and the options given; what the build is to
+// find is named outright.
+std::vector<std::string> withoutCompilers(const fs::path& tree,
+                                          const std::vector<std::string>& options)
+{
+    return joined({CMAKE_COMMAND, "-S", SOURCE_DIR, "-B", tree.string(), "-DBUILD_TESTING=OFF",
+                   "-DCMAKE_IGNORE_PATH=/usr/bin;/bin", "-DCMAKE_CXX_COMPILER=/usr/bin/g++",
+                   "-DCMAKE_MAKE_PROGRAM=/usr/bin/make", "-DCMAKE_AR=/usr/bin/ar",
+                   "-DCMAKE_RANLIB=/usr/bin/ranlib", "-DCMAKE_STRIP=/usr/bin/strip"},
+                  options);
+}
+
+TEST_F(Build, TestAllInstallsEveryPackageThatTheConfigureAsksFor)
+{
+    // Every platform and CPU left unbuilt, each saying what to install.
+    const Outcome configured = run(withoutCompilers(folder / "t", {}));
+    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+    std::set<std::string> asked;
+    const std::regex install("apt-get install (.+)");
+    for (const std::string& line : linesOf(configured.out)) {
+        std::smatch packages;
+        if (!std::regex_search(line, packages, install))
+            continue;
+        std::istringstream words(packages[1].str());
+        asked.insert(std::istream_iterator<std::string>(words), {});
+    }
+    ASSERT_FALSE(asked.empty()) << configured.out;
+
+    const Outcome listed = run({CMAKE_COMMAND, "-P", SOURCE_DIR "/cmake/test_packages.cmake"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const std::vector<std::string> lines = linesOf(listed.out);
+    const std::set<std::string> installed(lines.begin(), lines.end());
+    for (const std::string& package : asked)
+        EXPECT_TRUE(installed.contains(package)) << package << " is asked for, not installed";
+}
+
 TEST_P(ZipsOfABuild, HoldBothTheirProgramsOrAreNotMade)
 {
-    // Every compiler hidden from find_program, which searches /usr/bin and
-    // /bin; what the build is to find is named outright.
     const fs::path tree = folder / "t";
-    std::vector<std::string> command = {CMAKE_COMMAND,
-                                        "-S",
-                                        SOURCE_DIR,
-                                        "-B",
-                                        tree.string(),
-                                        "-DBUILD_TESTING=OFF",
-                                        "-DQUENDAL_LINUX_CPUS=",
-                                        "-DCMAKE_IGNORE_PATH=/usr/bin;/bin",
-                                        "-DCMAKE_CXX_COMPILER=/usr/bin/g++",
-                                        "-DCMAKE_MAKE_PROGRAM=/usr/bin/make",
-                                        "-DCMAKE_AR=/usr/bin/ar",
-                                        "-DCMAKE_RANLIB=/usr/bin/ranlib",
-                                        "-DCMAKE_STRIP=/usr/bin/strip"};
+    std::vector<std::string> command = withoutCompilers(tree, {"-DQUENDAL_LINUX_CPUS="});
     command.insert(command.end(), GetParam().compilers.begin(), GetParam().compilers.end());
     const Outcome configured = run(command);
     ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
@@ -734,8 +757,8 @@ TEST_F(Build, BuildsAndPassesItsTestsFromTheSourceTarball)
     const std::string script =
         "set -e; cmake -S \"$1\" -B \"$2\" -G \"$3\" -DCMAKE_CXX_COMPILER=\"$4\" "
         "-DBUILD_TESTING=ON -DQUENDAL_LINUX_CPUS=;"
-        "cmake --build \"$2\" -j \"$(nproc)\";"
-        "ctest --test-dir \"$2\" -L 'unit|linux' -j \"$(nproc)\" --no-tests=error";
+        "cmake --build \"$2\";"
+        "ctest --test-dir \"$2\" -L 'unit|linux' --no-tests=error";
     const Outcome built =
         run({"env", "-u", "SOURCE_DATE_EPOCH", "sh", "-c", script, "sh", sources.string(),
              tree.string(), CMAKE_GENERATOR_NAME, CXX_COMPILER});
