@@ -126,8 +126,8 @@ TEST_P(Quendal, KeepsItsStatusWhenOutputFails)
     const std::string file =
         (std::filesystem::temp_directory_path() / ("quendal-limited-" + std::to_string(getpid())))
             .string();
-    // The redirections are made inside the faked process: faketime itself
-    // would take a closed descriptor 1 for files of its own. "$@" is quendal.
+    // The redirections are made inside the faked process, as a shell would
+    // make them for quendal. "$@" is quendal.
     const std::string shellCommands[] = {
         "exec \"$@\" >&-",                            // closed
         "exec \"$@\" >/dev/full",                     // a full disk
@@ -151,8 +151,9 @@ TEST_P(NativeQuendal, WritesAllOfItWhereWritesAreInterruptedAndShort)
     // One write interrupted, then five bytes a write at the most, by a
     // library of this CPU's.
     const std::string day = "@2024-12-21 12:00:00";
-    const Outcome shortWrites =
-        run(joined(joined(preloading(SHORT_WRITES_PATH), {"faketime", "-f", day}), quendal()));
+    std::vector<std::string> command = preloading(SHORT_WRITES_PATH);
+    command.back() += " " LIBFAKETIME; // and the fake clock's
+    const Outcome shortWrites = run(joined(joined(command, {"env", "FAKETIME=" + day}), quendal()));
     EXPECT_EQ(shortWrites.out, reportOf("Sat  12/21/2024", 6));
     EXPECT_EQ(shortWrites.status, 6);
 }
@@ -253,7 +254,7 @@ TEST(StaticQuendal, TellsTheLocalDateAsTheGlibcBuildDoes)
         1734782400, // 2024-12-21 12:00 UTC
         2147515200, // 2038-01-20 12:00 UTC, past 32-bit time
         4117003200, // 2100-06-17 12:00 UTC, past the zone files' tables
-        -616075200, // 1950-06-15 12:00 UTC
+        -616075200, // 1950-06-24 12:00 UTC
     };
     // TZ for each, and the static build's words; nullopt: from /etc/localtime.
     const auto musl = [&](const std::optional<std::string>& zone) {
@@ -273,8 +274,9 @@ TEST(StaticQuendal, TellsTheLocalDateAsTheGlibcBuildDoes)
             const Outcome expected = run(underFakeTime(offsetTo(moment), glibc(zone)));
             const Outcome got = run(underFakeTime(offsetTo(moment), musl(zone)));
             const std::string which = zone.value_or("/etc/localtime");
-            EXPECT_EQ(got.out, expected.out) << which << " at " << moment;
-            EXPECT_EQ(got.status, expected.status) << which << " at " << moment;
+            EXPECT_EQ(got.out, expected.out) << which << " at " << moment << ": " << got.err;
+            EXPECT_EQ(got.status, expected.status) << which << " at " << moment << ": " << got.err;
+            EXPECT_EQ(expected.err, "") << which << " at " << moment;
         }
     // The zone reaches them: noon UTC is the next day at UTC+14.
     const Outcome kiritimati =

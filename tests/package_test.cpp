@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -407,8 +406,7 @@ TEST_F(Recipe, MakepkgBuildsTestsAndInstallsQuendal)
     std::vector<std::string> makepkg = {"env",
                                         "HOME=" + (work / "home").string(),
                                         "TMPDIR=" + (work / "tmp").string(),
-                                        "MAKEFLAGS=-j" +
-                                            std::to_string(std::thread::hardware_concurrency()),
+                                        "MAKEFLAGS=-j" + std::to_string(buildJobs()),
                                         "makepkg",
                                         "--nodeps",
                                         "--noconfirm"};

@@ -217,6 +217,16 @@ std::vector<std::string> crossBuildsOf(const std::string& tree)
     return cpus;
 }
 
+int buildJobs()
+{
+    const char* given = std::getenv("JOBS");
+    const int jobs = given != nullptr ? std::atoi(given) : 0;
+    if (jobs > 0)
+        return jobs;
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    return processors > 0 ? static_cast<int>(processors) : 2;
+}
+
 bool onPath(const std::string& program)
 {
     return run({"sh", "-c", "command -v \"$0\"", program}).status == 0;
@@ -239,18 +249,14 @@ std::vector<std::string> underFakeTime(const std::string& fakeTime,
                                        const std::string& zone, int limitSeconds)
 {
     std::vector<std::string> full;
-    // faketime waits for every process that the command started, a Windows
-    // service that a run under Wine started among them: it ends a minute
-    // after the command's own limit at the latest.
+    // The whole process group, which a program that the command started
+    // would keep the pipes of the run open from.
     if (limitSeconds > 0)
-        full = {"timeout", "-s", "KILL", std::to_string(limitSeconds + 60)};
-    full.insert(full.end(), {"env", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
+        full = {"timeout", "-s", "KILL", std::to_string(limitSeconds)};
+    full.insert(full.end(), {"env", "LD_PRELOAD=" LIBFAKETIME, "FAKETIME=" + fakeTime,
+                             "FAKETIME_DONT_FAKE_MONOTONIC=1"});
     if (!zone.empty())
         full.push_back("TZ=" + zone);
-    full.insert(full.end(), {"faketime", "-f", fakeTime});
-    if (limitSeconds > 0)
-        full.insert(full.end(),
-                    {"timeout", "--foreground", "-s", "KILL", std::to_string(limitSeconds)});
     full.insert(full.end(), command.begin(), command.end());
     return full;
 }

@@ -58,6 +58,10 @@ bool hasTarget(const std::string& tree, const std::string& target);
 // The CPUs that a configured tree cross-builds quendal for, in order.
 std::vector<std::string> crossBuildsOf(const std::string& tree);
 
+// How many jobs a build that a test starts may run at once: JOBS, as
+// scripts/test-all is given it, else one for each processor.
+int buildJobs();
+
 // Whether a program of this name is on PATH.
 bool onPath(const std::string& program);
 
@@ -66,18 +70,22 @@ bool onPath(const std::string& program);
 std::string quendalUnderTest();
 
 // The offset, as faketime takes it, that brings the clock to a moment given
-// in seconds since 1970.
+// in seconds since 1970, as it is when the command starts: seconds late on a
+// loaded machine, so a test's moments lie hours away from a change of date.
 std::string offsetTo(long long moment);
 
-// A command run under faketime's own timestamp format: "@YYYY-MM-DD hh:mm:ss"
-// starts the clock at a local time, "+Ns" or "-Ns" moves it, and a plain
-// timestamp stops it there. The real-time clock alone is faked, so that a
-// program that read another would not see the date. With a zone, TZ is set
-// for the command. With a time limit, the command is killed once it has run
-// that many seconds: inside faketime, which must end by itself to remove its
-// shared memory, and by SIGKILL, as an emulator may not end at SIGTERM;
-// faketime itself is killed a minute later, where what the command left
-// running keeps it waiting.
+// A command run at a fake time, by libfaketime in its format: "@YYYY-MM-DD
+// hh:mm:ss" starts the clock at a local time, "+Ns" or "-Ns" moves it, and
+// a plain timestamp stops it there. The real-time clock alone is faked, so
+// that a program that read another would not see the date. With a zone, TZ
+// is set for the command. With a time limit, the command and what it started
+// are killed by SIGKILL, as an emulator may not end at SIGTERM, once it has
+// run that many seconds.
+//
+// The library is preloaded as the faketime command would preload it, but
+// without that command: it keeps a semaphore and shared memory named by its
+// process id, and where a faketime that was killed left them behind, the
+// next one given that id fails at once, writing nothing but its error.
 std::vector<std::string> underFakeTime(const std::string& fakeTime,
                                        const std::vector<std::string>& command,
                                        const std::string& zone = "", int limitSeconds = 0);

@@ -66,7 +66,7 @@ TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
         "set -e; if [ -n \"$2\" ]; then find \"$1\" -exec touch -h -d \"$2\" {} +; fi;"
         "cmake -S \"$1\" -B \"$1/build\" -G \"$3\" -DCMAKE_CXX_COMPILER=\"$4\" -DBUILD_TESTING=OFF "
         ">/dev/null;"
-        "cmake --build \"$1/build\" -j \"$(nproc)\" >/dev/null;"
+        "cmake --build \"$1/build\" >/dev/null;"
         "cd \"$1/build\" && cpack >/dev/null";
     auto first = std::async(std::launch::async, [&] {
         return run({"sh", "-c", build, "sh", one.parent_path().string(), "", CMAKE_GENERATOR_NAME,
@@ -74,9 +74,9 @@ TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
     });
     // The clock alone a day ahead: files keep their true times, or make
     // would take every file for stale.
-    const Outcome second = run({"env", "NO_FAKE_STAT=1", "faketime", "-f", "+1d", "sh", "-c", build,
-                                "sh", two.parent_path().string(), "2001-02-03 04:05:06",
-                                CMAKE_GENERATOR_NAME, CXX_COMPILER});
+    const Outcome second = run(underFakeTime(
+        "+1d", {"env", "NO_FAKE_STAT=1", "sh", "-c", build, "sh", two.parent_path().string(),
+                "2001-02-03 04:05:06", CMAKE_GENERATOR_NAME, CXX_COMPILER}));
     const Outcome firstBuilt = first.get();
     ASSERT_EQ(firstBuilt.status, 0) << firstBuilt.err;
     ASSERT_EQ(second.status, 0) << second.err;
@@ -116,19 +116,27 @@ std::vector<std::string> packagesOf(const fs::path& tree, const fs::path& into)
     return packages;
 }
 
-TEST(Reproducible, FromTheSourceTarballEveryTestPassesAndEveryArtefactIsTheReleases)
+TEST(Reproducible, FromTheSourceTarballItsProgramsPassTheirTestsAndEveryArtefactIsTheReleases)
 {
-    // Unpacked where no git checkout is, as a distribution builds it, and
-    // tested there by test-all, nothing skipped: what it makes is this
-    // build's, to the byte, with no date given.
+    // Unpacked where no git checkout is, as a distribution builds it, with
+    // no date given: what it makes is this build's, to the byte, so that
+    // this build's tests of each program and package hold for it too; its
+    // own tests of the programs of every CPU pass there, nothing skipped.
     const ScratchFolder scratch;
     const fs::path& folder = scratch.path();
     ASSERT_EQ(run({"tar", "-C", folder.string(), "-xzf", TARBALL_PATH}).status, 0);
     const fs::path sources = folder / ("quendal-" + version);
     ASSERT_NE(run({"git", "-C", sources.string(), "rev-parse"}).status, 0) << "inside git";
-    const Outcome tested =
-        run({"env", "-u", "SOURCE_DATE_EPOCH", "bash", (sources / "scripts/test-all").string()});
+    const std::string script =
+        "set -e; cmake -S \"$1\" -B \"$1/build\" -G \"$2\" -DCMAKE_CXX_COMPILER=\"$3\" "
+        "-DBUILD_TESTING=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON;"
+        "cmake --build \"$1/build\";"
+        "ctest --test-dir \"$1/build\" -L '^(unit|linux|binary)$' --no-tests=error "
+        "--output-on-failure";
+    const Outcome tested = run({"env", "-u", "SOURCE_DATE_EPOCH", "sh", "-c", script, "sh",
+                                sources.string(), CMAKE_GENERATOR_NAME, CXX_COMPILER});
     ASSERT_EQ(tested.status, 0) << failuresIn(tested.out) << endOf(tested.out, 4000) << tested.err;
+    EXPECT_EQ(tested.out.find("***Skipped"), std::string::npos) << endOf(tested.out, 4000);
 
     const fs::path tree = sources / "build";
     std::vector<std::string> artifacts = programsAndSources();

@@ -98,16 +98,13 @@ Outcome Wine::runAt(const std::string& fakeTime, const std::vector<std::string>&
 
 std::vector<std::string> Wine::wine(const std::vector<std::string>& command, const fs::path& in)
 {
-    std::vector<std::string> full = {"env",
-                                     "WINEPREFIX=" + (folder / "prefix").string(),
-                                     "TMPDIR=" + (folder / "tmp").string(),
-                                     "WINEDEBUG=-all",
+    std::vector<std::string> full = {"env", "WINEPREFIX=" + (folder / "prefix").string(),
+                                     "TMPDIR=" + (folder / "tmp").string(), "WINEDEBUG=-all",
                                      "WINEDLLPATH=" WINE_I386_DLLS,
-                                     "WINEDLLOVERRIDES=mscoree,mshtml=",
-                                     "sh",
-                                     "-c",
-                                     "cd \"$0\" && exec \"$@\"",
-                                     in.string()};
+                                     // No .NET, browser, menus or sound.
+                                     "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe,"
+                                     "winealsa.drv,winepulse.drv,wineoss.drv=",
+                                     "sh", "-c", "cd \"$0\" && exec \"$@\"", in.string()};
     full.insert(full.end(), command.begin(), command.end());
     return full;
 }
