@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         {"XDG_RUNTIME_DIR", "run"}, // PulseAudio's, where it has none, is in TMPDIR
     };
     for (const auto& [variable, name] : folders) {
-        const std::filesystem::path folder = home.path() / name;
+        const std::filesystem::path folder = *name != '\0' ? home.path() / name : home.path();
         std::filesystem::create_directories(folder);
         setenv(variable, folder.c_str(), 1);
     }
