@@ -126,8 +126,8 @@ TEST_P(Quendal, KeepsItsStatusWhenOutputFails)
     const std::string file =
         (std::filesystem::temp_directory_path() / ("quendal-limited-" + std::to_string(getpid())))
             .string();
-    // The redirections are made inside the faked process, as a shell would
-    // make them for quendal. "$@" is quendal.
+    // The redirections are made inside the faked process: faketime itself
+    // would take a closed descriptor 1 for files of its own. "$@" is quendal.
     const std::string shellCommands[] = {
         "exec \"$@\" >&-",                            // closed
         "exec \"$@\" >/dev/full",                     // a full disk
@@ -151,11 +151,29 @@ TEST_P(NativeQuendal, WritesAllOfItWhereWritesAreInterruptedAndShort)
     // One write interrupted, then five bytes a write at the most, by a
     // library of this CPU's.
     const std::string day = "@2024-12-21 12:00:00";
-    std::vector<std::string> command = preloading(SHORT_WRITES_PATH);
-    command.back() += " " LIBFAKETIME; // and the fake clock's
-    const Outcome shortWrites = run(joined(joined(command, {"env", "FAKETIME=" + day}), quendal()));
+    const Outcome shortWrites = run(joined(preloading(SHORT_WRITES_PATH), at(day)));
     EXPECT_EQ(shortWrites.out, reportOf("Sat  12/21/2024", 6));
     EXPECT_EQ(shortWrites.status, 6);
+}
+
+TEST_P(NativeQuendal, RunsUnderFakeTimeWhereAFaketimeThatEndedLeftItsStateUnderTheSameId)
+{
+    // What a faketime that was killed leaves in /dev/shm, planted for the
+    // process id that the next one is given: that of the shell, which the
+    // command's words then replace.
+    const ScratchFolder scratch;
+    const std::string idFile = (scratch.path() / "id").string();
+    const std::vector<std::string> planting = {
+        "sh", "-c",
+        "echo $$ >\"$0\"; touch \"/dev/shm/sem.faketime_sem_$$\" \"/dev/shm/faketime_shm_$$\"; "
+        "exec \"$@\"",
+        idFile};
+    const Outcome outcome = run(joined(planting, at("@2024-12-21 12:00:00")));
+    const std::string id = linesOf(readFile(idFile)).at(0);
+    std::filesystem::remove("/dev/shm/sem.faketime_sem_" + id);
+    std::filesystem::remove("/dev/shm/faketime_shm_" + id);
+    EXPECT_EQ(outcome.out, reportOf("Sat  12/21/2024", 6)) << outcome.err;
+    EXPECT_EQ(outcome.status, 6);
 }
 
 TEST_P(NativeQuendal, RejectsTheDateWhenTheClockCannotBeRead)

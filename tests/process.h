@@ -74,18 +74,16 @@ std::string quendalUnderTest();
 // loaded machine, so a test's moments lie hours away from a change of date.
 std::string offsetTo(long long moment);
 
-// A command run at a fake time, by libfaketime in its format: "@YYYY-MM-DD
-// hh:mm:ss" starts the clock at a local time, "+Ns" or "-Ns" moves it, and
-// a plain timestamp stops it there. The real-time clock alone is faked, so
-// that a program that read another would not see the date. With a zone, TZ
-// is set for the command. With a time limit, the command and what it started
-// are killed by SIGKILL, as an emulator may not end at SIGTERM, once it has
-// run that many seconds.
-//
-// The library is preloaded as the faketime command would preload it, but
-// without that command: it keeps a semaphore and shared memory named by its
-// process id, and where a faketime that was killed left them behind, the
-// next one given that id fails at once, writing nothing but its error.
+// A command run under faketime's own timestamp format: "@YYYY-MM-DD hh:mm:ss"
+// starts the clock at a local time, "+Ns" or "-Ns" moves it, and a plain
+// timestamp stops it there. The real-time clock alone is faked, so that a
+// program that read another would not see the date. With a zone, TZ is set
+// for the command. With a time limit, the command is killed once it has run
+// that many seconds: inside faketime, which must end by itself to remove its
+// shared memory, and by SIGKILL, as an emulator may not end at SIGTERM;
+// faketime itself is killed a minute later, where what the command left
+// running keeps it waiting. faketime never meets the state of an earlier one
+// that had the same process id.
 std::vector<std::string> underFakeTime(const std::string& fakeTime,
                                        const std::vector<std::string>& command,
                                        const std::string& zone = "", int limitSeconds = 0);
