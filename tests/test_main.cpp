@@ -35,7 +35,8 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     const std::string jobs = std::to_string(buildJobs());
-    for (const char* variable : {"CMAKE_BUILD_PARALLEL_LEVEL", "CTEST_PARALLEL_LEVEL"})
+    for (const char* variable :
+         {"CMAKE_BUILD_PARALLEL_LEVEL", "CTEST_PARALLEL_LEVEL", "RPM_BUILD_NCPUS"})
         setenv(variable, jobs.c_str(), 1);
     return RUN_ALL_TESTS();
 }

@@ -48,7 +48,8 @@ void Wine::SetUpTestSuite()
     // Make the prefix at the real time, and keep Wine from making it anew
     // whenever a faked clock makes it look out of date.
     const std::string quietly = " </dev/null >/dev/null 2>&1";
-    run(wine({"timeout", "-s", "KILL", "300", "sh", "-c", "wine cmd /c exit" + quietly}));
+    const Outcome made =
+        run(wine({"timeout", "-s", "KILL", "300", "sh", "-c", "wine cmd /c exit" + quietly}));
     std::ofstream(folder / "prefix" / ".update-timestamp") << "disable\n";
     // Then keep one wineserver, and the Windows services it starts, for all
     // the runs, away from the pipes that each run's output is read through:
@@ -64,12 +65,17 @@ void Wine::SetUpTestSuite()
         }
         const Outcome ended = run(wine({"timeout", "-s", "KILL", "60", "wineserver", "-w"}));
         const Outcome started = run(wine({"sh", "-c", "wineserver -p" + quietly}));
+        // What Wine said goes to a file: a service that the program
+        // started would hold a pipe open.
         const Outcome answered =
-            run(wine({"timeout", "-s", "KILL", "120", "sh", "-c", "wine cmd /c exit" + quietly}));
+            run(wine({"timeout", "-s", "KILL", "120", "sh", "-c",
+                      "wine cmd /c exit </dev/null >/dev/null 2>\"$0/answer.txt\"", folder}));
         serverStarted = started.status == 0 && answered.status == 0;
-        whyServerFailed = "the last one ended with " + std::to_string(ended.status) +
+        whyServerFailed = "the prefix was made with " + std::to_string(made.status) +
+                          ", the last server ended with " + std::to_string(ended.status) +
                           ", the new one started with " + std::to_string(started.status) +
-                          ", and a program under it with " + std::to_string(answered.status);
+                          ", and a program under it with " + std::to_string(answered.status) +
+                          ", saying: " + readFile(folder / "answer.txt");
     }
 }
 
@@ -113,9 +119,10 @@ void Wine::expectBranchesOf(const std::string& documented, const fs::path& in)
 {
     ASSERT_NE(documented, "");
     std::ofstream(in / "week.bat", std::ios::binary) << documented;
-    for (const auto& [day, echoed] : batchBranches)
-        EXPECT_EQ(
-            runAt("@" + std::string(day) + " 12:00:00", {"wine", "cmd", "/c", "week.bat"}, in).out,
-            echoed)
-            << day;
+    for (const auto& [day, echoed] : batchBranches) {
+        const Outcome outcome =
+            runAt("@" + std::string(day) + " 12:00:00", {"wine", "cmd", "/c", "week.bat"}, in);
+        EXPECT_EQ(outcome.out, echoed)
+            << day << ", status " << outcome.status << ": " << outcome.err;
+    }
 }
