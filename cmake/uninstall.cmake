@@ -1,22 +1,39 @@
 # SPDX-License-Identifier: MIT
-# Removes what `cmake --install` installed from this build tree, as its
-# manifest lists it, and the folder of quendal's own documents once it is
-# empty; folders that other programs share (bin, share/man/man1) stay.
+# Removes what installs from this build tree wrote, as RECORD lists it
+# (cmake/install_record.cmake), where DESTDIR put it: each file that is
+# still the bytes it was installed as, below the prefix it was installed
+# to, and then the folder of quendal's own documents once it is empty.
+# Anything else stays: a file changed since, or put there by something
+# else, and the folders that other programs share (bin, share/man/man1).
 #
-#   cmake -DMANIFEST=build/install_manifest.txt -P uninstall.cmake
-if(NOT EXISTS "${MANIFEST}")
-    message(FATAL_ERROR "Nothing to remove: ${MANIFEST} is missing, so nothing was installed "
-                        "from this build tree")
+#   cmake -DRECORD=build/install_record.cmake -P uninstall.cmake
+if(NOT EXISTS "${RECORD}")
+    message(FATAL_ERROR "Nothing to remove: ${RECORD} is missing, so no install from this "
+                        "build tree is known. Nothing was removed.")
 endif()
-file(STRINGS "${MANIFEST}" installed)
-foreach(file IN LISTS installed)
-    if(EXISTS "${file}" OR IS_SYMLINK "${file}")
-        message(STATUS "Removing ${file}")
-        file(REMOVE "${file}")
+
+function(quendal_installed sum root file)
+    string(LENGTH "${root}/" length)
+    string(SUBSTRING "${file}" 0 ${length} start)
+    if(NOT start STREQUAL "${root}/" OR file MATCHES "(^|/)\\.\\.(/|$)")
+        message(WARNING "Left alone, as it is not below ${root}: ${file}")
+        return()
     endif()
+    if(IS_SYMLINK "${file}" OR IS_DIRECTORY "${file}" OR NOT EXISTS "${file}")
+        return() # gone, or something else is there now
+    endif()
+    file(SHA256 "${file}" now)
+    if(NOT now STREQUAL sum)
+        message(STATUS "Left alone, as it changed since it was installed: ${file}")
+        return()
+    endif()
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
     get_filename_component(folder "${file}" DIRECTORY)
     get_filename_component(name "${folder}" NAME)
     if(name STREQUAL "quendal" AND IS_DIRECTORY "${folder}")
         execute_process(COMMAND rmdir -- "${folder}" ERROR_QUIET) # only where it is empty
     endif()
-endforeach()
+endfunction()
+include("${RECORD}")
+file(REMOVE "${RECORD}")

@@ -812,6 +812,150 @@ TEST_F(Build, BuildsEachSweepAsItsProgram)
                         " " WINDOWS_PACKAGES;
 }
 
+// A tree of the test's own with what an install puts in, and its install
+// and removal as a user or a packager runs them.
+class Install : public Build {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(run(configureCommand(SOURCE_DIR, tree.string(),
+                                       {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS="}))
+                      .status,
+                  0);
+        const Outcome built = run({CMAKE_COMMAND, "--build", tree.string(), "--target", "quendal",
+                                   "man_page", "debian_changelog"});
+        ASSERT_EQ(built.status, 0) << built.out << built.err;
+    }
+
+    // With DESTDIR set where one is given.
+    Outcome withDestdir(const std::vector<std::string>& command, const fs::path& destdir) const
+    {
+        return run(
+            joined({"env", "-u", "DESTDIR"},
+                   destdir.empty() ? command : joined({"DESTDIR=" + destdir.string()}, command)));
+    }
+    Outcome install(const std::string& prefix, const fs::path& destdir = {}) const
+    {
+        return withDestdir({CMAKE_COMMAND, "--install", tree.string(), "--prefix", prefix},
+                           destdir);
+    }
+    Outcome uninstall(const fs::path& destdir = {}) const
+    {
+        return withDestdir({CMAKE_COMMAND, "--build", tree.string(), "--target", "uninstall"},
+                           destdir);
+    }
+
+    // Files of others, each holding its own path.
+    static void put(const std::vector<fs::path>& files)
+    {
+        for (const fs::path& file : files) {
+            fs::create_directories(file.parent_path());
+            std::ofstream(file) << file.string();
+        }
+    }
+    static void expectUntouched(const std::vector<fs::path>& files)
+    {
+        for (const fs::path& file : files)
+            EXPECT_EQ(readFile(file), file.string()) << file << " is not as it was";
+    }
+
+    const fs::path tree = folder / "tree";
+    const std::vector<std::string> quendalsFiles = {"bin/quendal", "share/doc/quendal/changelog.gz",
+                                                    "share/doc/quendal/copyright",
+                                                    "share/man/man1/quendal.1.gz"};
+};
+
+TEST_F(Install, RemovalTakesWhatTheStagedInstallWroteAndNothingOfOthers)
+{
+    // A prefix that holds another package's quendal and copyright, and an
+    // install staged below DESTDIR, as distributions stage it; removed with
+    // DESTDIR unset, and again, after another staged install, with it set.
+    const fs::path prefix = folder / "usr/local";
+    const fs::path destdir = folder / "staged";
+    const std::vector<fs::path> others = {prefix / "bin/quendal",
+                                          prefix / "share/doc/quendal/copyright"};
+    put(others);
+    for (const bool destdirAtRemoval : {false, true}) {
+        const Outcome installed = install(prefix.string(), destdir);
+        ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+        const fs::path staged = destdir / prefix.relative_path();
+        ASSERT_EQ(filesBelow(staged), quendalsFiles);
+        if (!destdirAtRemoval) {
+            // CPack's install into its own staging folder is none of the user's.
+            const Outcome packed =
+                run({CPACK_COMMAND, "-G", "DEB", "--config", (tree / "CPackConfig.cmake").string(),
+                     "-B", (folder / "packages").string()});
+            ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+        }
+        const Outcome removed = uninstall(destdirAtRemoval ? destdir : fs::path());
+        EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+        EXPECT_EQ(filesBelow(staged), std::vector<std::string>{})
+            << "DESTDIR at the removal: " << destdirAtRemoval << '\n'
+            << removed.out;
+        expectUntouched(others);
+    }
+
+    // An installed file changed since, by hand or by another package, stays;
+    // the rest goes.
+    const fs::path mine = folder / "mine";
+    ASSERT_EQ(install(mine.string()).status, 0);
+    put({mine / "bin/quendal"});
+    const Outcome removed = uninstall();
+    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+    EXPECT_EQ(filesBelow(mine), std::vector<std::string>{"bin/quendal"});
+    EXPECT_TRUE(contains(removed.out, "changed since it was installed")) << removed.out;
+    expectUntouched({mine / "bin/quendal"});
+
+    // Nothing recorded, nothing removed.
+    const Outcome again = uninstall();
+    EXPECT_NE(again.status, 0);
+    EXPECT_TRUE(contains(again.out + again.err, "Nothing to remove")) << again.out << again.err;
+}
+
+TEST_F(Install, IntoAPrefixOfAnOddNameRemovesJustThatOrRefusesIt)
+{
+    // Each prefix beside files named as its parts on either side of its odd
+    // character, where a removal that split the path would strike.
+    struct Case {
+        std::string prefix;
+        std::string into; // where CMake installs, "" where the install is refused
+    };
+    const Case cases[] = {
+        {"apps;v2", ""},
+        {"apps\nv2", ""},
+        {"apps[v2", "apps[v2"},
+        {"apps]v2", "apps]v2"},
+        {"apps[ab]v2", "apps[ab]v2"},
+        {"apps%v2", "apps%v2"},
+        {"apps\tv2", "apps\tv2"},
+        {"apps v2 ", "apps v2"}, // CMake drops a blank at the end
+    };
+    for (const Case& c : cases) {
+        const fs::path base = folder / "prefixes";
+        const fs::path prefix = base / c.prefix;
+        const std::vector<fs::path> others = {base / "apps", base / "v2"};
+        fs::remove_all(base);
+        put(others);
+        const std::string shown = std::regex_replace(prefix.string(), std::regex("\n"), "\\n");
+        const Outcome installed = install(prefix.string());
+        if (c.into.empty()) {
+            EXPECT_NE(installed.status, 0) << shown;
+            EXPECT_TRUE(contains(installed.err, "quendal is not installed below a path with a ;"))
+                << shown << ": " << installed.err;
+            EXPECT_EQ(filesBelow(base), (std::vector<std::string>{"apps", "v2"})) << shown;
+        } else {
+            EXPECT_EQ(installed.status, 0) << shown << ": " << installed.err;
+            EXPECT_EQ(filesBelow(base / c.into), quendalsFiles) << shown;
+            EXPECT_EQ(readFile(base / c.into / "bin/quendal"), readFile(tree / "quendal")) << shown;
+        }
+        const Outcome removed = uninstall();
+        EXPECT_EQ(removed.status != 0, c.into.empty())
+            << shown << ": " << removed.out << removed.err;
+        EXPECT_EQ(filesBelow(base), (std::vector<std::string>{"apps", "v2"})) << shown;
+        expectUntouched(others);
+    }
+}
+
 TEST(LinuxBuilds, CoverEveryCpuThatHasAToolchainFile)
 {
     // A build tree configured for fewer CPUs, or without their compilers,
