@@ -55,7 +55,8 @@ set(QUENDAL_SOURCE_TARBALL ${PROJECT_BINARY_DIR}/quendal-${PROJECT_VERSION}.tar.
 set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CMakeFiles/CPackSourceConfig.cmake)
 file(REMOVE ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake) # where an older build tree has it
 if(NOT CMAKE_CROSSCOMPILING)
-    set(pack_source ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+    # The / keeps a blank at the end of the folder's name, which -D drops.
+    set(pack_source ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/
         -DTARBALL=${QUENDAL_SOURCE_TARBALL} -DPREFIX=quendal-${PROJECT_VERSION}
         -DVERSION=${PROJECT_VERSION} -DEPOCH=${QUENDAL_SOURCE_DATE_EPOCH})
     add_custom_target(source_tarball ALL
@@ -122,13 +123,14 @@ set(CPACK_PACKAGE_CONTACT ${QUENDAL_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tells which day of the week today is")
 set(CPACK_GENERATOR DEB)
 # rpmbuild runs its steps through the shell in a folder below this one,
-# and cannot where the path has a blank or a character the shell reads.
+# and cannot where the path has a blank or a character the shell reads,
+# nor a %, which it takes for a macro.
 find_program(RPMBUILD rpmbuild)
 if(NOT RPMBUILD)
     message(STATUS "quendal's .rpm is not made: apt-get install rpm")
-elseif(PROJECT_BINARY_DIR MATCHES "[] \t$'`\\(){}&|?[]")
+elseif(PROJECT_BINARY_DIR MATCHES "[] \t$'`\\(){}&|?[%]")
     message(STATUS "quendal's .rpm is not made: rpmbuild cannot work in a folder whose path has "
-                   "a blank or one of $ ' ` \\ ( ) { } & | ? [ ], as ${PROJECT_BINARY_DIR} has; "
+                   "a blank or one of $ ' ` \\ ( ) { } & | ? [ ] %, as ${PROJECT_BINARY_DIR} has; "
                    "build in another folder to make it")
 else()
     list(APPEND CPACK_GENERATOR RPM)

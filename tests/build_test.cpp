@@ -5,6 +5,7 @@
 
 #include "documents.h"
 #include "linux_builds.h"
+#include "packages.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -406,6 +407,126 @@ TEST_F(Build, RefusesAtOnceWhereItCannotBuild)
         EXPECT_FALSE(fs::exists(sources / ("linux-" + cpu)));
     EXPECT_FALSE(contains(readFile(sources / "CMakeCache.txt"), "CMAKE_TOOLCHAIN_FILE"));
 }
+
+// A folder's name with a character that some tools read, and whether the
+// build refuses a folder whose path has it, at once, or builds there.
+struct OddName {
+    const char* test;
+    const char* name;
+    bool refused;
+};
+
+const OddName oddNames[] = {
+    {"OpeningBracket", "b[x", true},
+    {"ClosingBracket", "b]x", true},
+    {"BracketedSet", "b[ab]", true},
+    {"Percent", "b%%x", false},
+    {"BlankAtTheEnd", "quendal ", false},
+    {"Blanks", "   ", false},
+    {"LineEnd", "b\nx", true},
+    {"Tab", "b\tx", true},
+};
+
+void PrintTo(const OddName& name, std::ostream* out)
+{
+    *out << '"'
+         << std::regex_replace(std::regex_replace(name.name, std::regex("\n"), "\\n"),
+                               std::regex("\t"), "\\t")
+         << '"';
+}
+
+// The odd name, and whether it is the sources' folder or the build tree's.
+class BuildInAnOddFolder : public Build,
+                           public testing::WithParamInterface<std::tuple<OddName, bool>> {};
+
+// Checks that each package of a tree holds the programs that the tree built.
+void expectPackagesHoldTheProgramsOf(const fs::path& tree, const fs::path& folder)
+{
+    const fs::path deb = tree / ("quendal_" + version + "_amd64.deb");
+    const fs::path debRoot = folder / "deb";
+    fs::create_directories(debRoot);
+    ASSERT_EQ(run({"dpkg-deb", "-x", deb.string(), debRoot.string()}).status, 0) << deb;
+    EXPECT_EQ(filesBelow(debRoot),
+              (std::vector<std::string>{"usr/bin/quendal", "usr/share/doc/quendal/changelog.gz",
+                                        "usr/share/doc/quendal/copyright",
+                                        "usr/share/lintian/overrides/quendal",
+                                        "usr/share/man/man1/quendal.1.gz"}));
+    EXPECT_EQ(readFile(debRoot / "usr/bin/quendal"), readFile(tree / "quendal"));
+    EXPECT_NE(run({"dpkg-deb", "-f", deb.string(), "Depends"}).out, "");
+
+    // Made where this build makes it, and where rpmbuild can work.
+    const bool rpmbuildWorks = !std::regex_search(tree.string(), std::regex("[ %]"));
+    fs::path rpm;
+    for (const auto& entry : fs::directory_iterator(tree))
+        if (entry.path().extension() == ".rpm")
+            rpm = entry.path();
+    if (contains(CPACK_GENERATORS, "RPM") && rpmbuildWorks) {
+        ASSERT_FALSE(rpm.empty()) << "no .rpm";
+        const fs::path rpmRoot = folder / "rpm";
+        fs::create_directories(rpmRoot);
+        ASSERT_EQ(run({"sh", "-c", "cd \"$1\" && rpm2cpio \"$0\" | cpio -idm --quiet", rpm.string(),
+                       rpmRoot.string()})
+                      .status,
+                  0);
+        EXPECT_EQ(readFile(rpmRoot / "usr/bin/quendal"), readFile(tree / "quendal"));
+    } else {
+        EXPECT_TRUE(rpm.empty()) << rpm;
+    }
+
+    if (std::string(QUENDAL_COM_PATH).empty())
+        return;
+    const fs::path freedos = folder / "freedos";
+    ASSERT_TRUE(unpackZip(tree / "quendal.zip", freedos));
+    EXPECT_EQ(readFile(freedos / "BIN/QUENDAL.COM"), readFile(tree / "quendal.com"));
+    EXPECT_TRUE(readFile(freedos / "SOURCE/QUENDAL/SOURCES.TGZ") ==
+                readFile(tree / ("quendal-" + version + ".tar.gz")));
+    if (std::string(QUENDAL_EXE_PATH).empty() || std::string(QUENDAL_EXE32_PATH).empty())
+        return;
+    const fs::path zip = folder / "zip";
+    ASSERT_TRUE(unpackZip(tree / ("quendal-" + version + "-dos-windows.zip"), zip));
+    EXPECT_EQ(readFile(zip / "DOS/QUENDAL.COM"), readFile(tree / "quendal.com"));
+    EXPECT_EQ(readFile(zip / "WIN32/QUENDAL.EXE"), readFile(tree / "windows32/quendal.exe"));
+    EXPECT_EQ(readFile(zip / "WIN64/QUENDAL.EXE"), readFile(tree / "windows/quendal.exe"));
+}
+
+TEST_P(BuildInAnOddFolder, RefusesAtOnceOrMakesPackagesThatHoldItsPrograms)
+{
+    const auto& [odd, inSources] = GetParam();
+    const fs::path sources = folder / (inSources ? odd.name : "sources");
+    const fs::path tree = folder / (inSources ? "tree" : odd.name);
+    ASSERT_TRUE(copySources(sources.string()));
+    const Outcome configured = run(configureCommand(
+        sources.string(), tree.string(), {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS="}));
+    if (odd.refused) {
+        const std::string said = std::regex_replace(configured.err, std::regex("\\s+"), " ");
+        EXPECT_NE(configured.status, 0);
+        EXPECT_TRUE(contains(said, "CMake cannot build in a folder whose path has one of ; \" # "
+                                   "< > [ ], a tab or a line end in it"))
+            << said;
+        EXPECT_FALSE(contains(configured.out, "The CXX compiler identification"));
+        return;
+    }
+    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+    if (contains(tree.string(), "%"))
+        EXPECT_TRUE(contains(configured.out, "quendal's .rpm is not made")) << configured.out;
+    const Outcome packaged = run({CMAKE_COMMAND, "--build", tree.string(), "--target", "package"});
+    ASSERT_EQ(packaged.status, 0) << endOf(packaged.out, 3000) << packaged.err;
+    expectPackagesHoldTheProgramsOf(tree, folder / "unpacked");
+    if (!staticBuilds.empty()) {
+        // This CPU's, the first.
+        const fs::path archive = fs::path(staticBuilds[0].archive).filename();
+        const Outcome program = run({"tar", "-xzOf", (tree / archive).string(),
+                                     archive.stem().stem().string() + "/quendal"});
+        EXPECT_TRUE(program.out == readFile(tree / "static/quendal")) << archive;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Named, BuildInAnOddFolder,
+                         testing::Combine(testing::ValuesIn(oddNames), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<OddName, bool>>& info) {
+                             return std::string(std::get<1>(info.param) ? "Sources" : "Tree") +
+                                    std::get<0>(info.param).test;
+                         });
 
 TEST_F(Build, TakesAMaintainerThePackagesCarryAsGivenOrRefusesIt)
 {
