@@ -102,6 +102,30 @@ TEST_F(Package, DebianPackageInstallsTheTestedQuendal)
     EXPECT_EQ(unpacked.status, 6);
 }
 
+TEST_F(Package, NoneIsMadeOrSaidToBeMadeWithoutItsPrograms)
+{
+    // CPack packs nothing in a folder whose path has a [ or a ].
+    for (const std::string generator : {"DEB", "RPM", "ZIP"}) {
+        if (std::string(CPACK_GENERATORS).find(generator) == std::string::npos)
+            continue;
+        const fs::path into = folder / "out[ab]";
+        const Outcome cpack =
+            run({CPACK_COMMAND, "-G", generator, "--config", CPACK_CONFIG, "-B", into.string()});
+        EXPECT_NE(cpack.status, 0) << generator;
+        EXPECT_EQ(cpack.out.find("generated"), std::string::npos) << generator << ": " << cpack.out;
+        // CPack's RPM generator finds that rpmbuild made nothing by itself.
+        if (generator != std::string("RPM"))
+            EXPECT_NE(cpack.err.find("holds none of quendal's programs, and is not made"),
+                      std::string::npos)
+                << generator << ": " << cpack.err;
+        for (const auto& entry : fs::directory_iterator(into))
+            EXPECT_FALSE(std::regex_search(entry.path().filename().string(),
+                                           std::regex("\\.(deb|rpm|zip)$")))
+                << entry.path();
+        fs::remove_all(into);
+    }
+}
+
 TEST_F(Package, LintianHasNothingToSayOfTheDebianPackage)
 {
     SKIP_WITHOUT("lintian");
