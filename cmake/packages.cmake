@@ -58,7 +58,8 @@ if(NOT CMAKE_CROSSCOMPILING)
     # The / keeps a blank at the end of the folder's name, which -D drops.
     set(pack_source ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/
         -DTARBALL=${QUENDAL_SOURCE_TARBALL} -DPREFIX=quendal-${PROJECT_VERSION}
-        -DVERSION=${PROJECT_VERSION} -DEPOCH=${QUENDAL_SOURCE_DATE_EPOCH})
+        -DVERSION=${PROJECT_VERSION} -DEPOCH=${QUENDAL_SOURCE_DATE_EPOCH}
+        -DMAINTAINER=${QUENDAL_MAINTAINER})
     add_custom_target(source_tarball ALL
         COMMAND ${pack_source} -P ${PROJECT_SOURCE_DIR}/cmake/source_tarball.cmake
         BYPRODUCTS ${QUENDAL_SOURCE_TARBALL}

@@ -13,14 +13,14 @@
 # Beside the files, it holds two that packing writes: SOURCE_DATE_EPOCH, the
 # release's date, which a build outside git takes for its time stamps, so
 # that it gives the release's bytes; and quendal.spec, from
-# packaging/rpm/quendal.spec.in with VERSION and the changelog's entries, for
-# rpmbuild -ta.
+# packaging/rpm/quendal.spec.in with VERSION, MAINTAINER as its Packager and
+# the changelog's entries, for rpmbuild -ta.
 #
 # It runs at every build, and replaces TARBALL only where the bytes differ,
 # in one step, so that builds running side by side never see half a file.
 #
-#   cmake -DSOURCE_DIR=... -DTARBALL=... -DPREFIX=... -DVERSION=... -DEPOCH=... [-DSAY=ON]
-#         -P source_tarball.cmake
+#   cmake -DSOURCE_DIR=... -DTARBALL=... -DPREFIX=... -DVERSION=... -DEPOCH=...
+#         -DMAINTAINER=... [-DSAY=ON] -P source_tarball.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/git_checkout.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/rpm_changelog.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/reproducible_tar.cmake")

@@ -393,12 +393,14 @@ TEST_F(Recipe, RpmbuildTaBuildsTestsAndInstallsQuendal)
                                "_topdir " + (folder / "rpmbuild").string(), tarball.string()});
     ASSERT_EQ(built.status, 0) << endOf(built.out, 3000) << built.err;
     EXPECT_NE(built.out.find("100% tests passed"), std::string::npos) << "%check ran no tests";
+    EXPECT_EQ(built.out.find("tests did not run"), std::string::npos) << endOf(built.out, 3000);
     std::string arch = run({"rpm", "--eval", "%{_target_cpu}"}).out;
     arch.pop_back();
     const fs::path rpm =
         folder / "rpmbuild/RPMS" / arch / ("quendal-" + version + "-1." + arch + ".rpm");
     ASSERT_TRUE(fs::exists(rpm)) << rpm;
     EXPECT_EQ(rpmField(rpm, "VERSION"), version);
+    EXPECT_EQ(rpmField(rpm, "PACKAGER"), QUENDAL_MAINTAINER);
     EXPECT_EQ(sortedLines(run({"rpm", "-qlp", rpm.string()}).out), filesOfTheRpm);
     EXPECT_TRUE(run({"rpm", "-qp", "--changelog", rpm.string()})
                     .out.starts_with("* Wed Dec 23 2026 Quendal developers <"));
@@ -444,6 +446,7 @@ TEST_F(Recipe, MakepkgBuildsTestsAndInstallsQuendal)
         run(joined({"sh", "-c", "cd \"$0\" && exec \"$@\"", work.string()}, makepkg));
     ASSERT_EQ(built.status, 0) << endOf(built.out, 3000) << built.err;
     EXPECT_NE(built.out.find("100% tests passed"), std::string::npos) << "check() ran no tests";
+    EXPECT_EQ(built.out.find("tests did not run"), std::string::npos) << endOf(built.out, 3000);
     fs::path package;
     for (const auto& entry : fs::directory_iterator(work))
         if (entry.path().filename().string().starts_with("quendal-" + version + "-1-"))
@@ -464,6 +467,55 @@ TEST_F(Recipe, MakepkgBuildsTestsAndInstallsQuendal)
     expectToRunFrom(root);
     EXPECT_EQ(run(joined(pacman, {"-R", "quendal"})).status, 0);
     EXPECT_FALSE(fs::exists(root / "usr/bin/quendal"));
+}
+
+TEST_F(Recipe, ChecksFailWhereATestIsSkippedAndNeedWhatTheTestsNeed)
+{
+    // Each recipe's check, as the tarball carries it, run where ctest
+    // reports tests that passed, then tests of which one was skipped, as
+    // ctest does without faketime, passing either way.
+    const std::string prefix = "quendal-" + version + "/";
+    const std::string spec = run({"tar", "-xzOf", TARBALL_PATH, prefix + "quendal.spec"}).out;
+    const std::string pkgbuild =
+        run({"tar", "-xzOf", TARBALL_PATH, prefix + "packaging/arch/PKGBUILD"}).out;
+    EXPECT_TRUE(std::regex_search(spec, std::regex("\nBuildRequires: +/usr/bin/faketime\n")))
+        << spec;
+    EXPECT_TRUE(std::regex_search(pkgbuild, std::regex("\ncheckdepends=\\('libfaketime'\\)")))
+        << pkgbuild;
+    for (const std::string obsolete : {"\nBuildRoot:", "\nGroup:"})
+        EXPECT_EQ(spec.find(obsolete), std::string::npos) << obsolete;
+    EXPECT_TRUE(spec.find("\nPackager:       " QUENDAL_MAINTAINER "\n") != std::string::npos);
+
+    // The %check section, its one macro left out, as rpmbuild's shell runs
+    // it; check() as makepkg's bash runs it.
+    std::smatch section;
+    ASSERT_TRUE(std::regex_search(spec, section,
+                                  std::regex("\n%check\n([^%]*(%\\{\\?_smp_mflags\\}[^%]*)?)\n%")))
+        << spec;
+    const std::string specCheck =
+        std::regex_replace(section[1].str(), std::regex("%\\{\\?_smp_mflags\\}"), "");
+    std::ofstream(folder / "PKGBUILD") << pkgbuild;
+    const std::pair<const char*, std::vector<std::string>> checks[] = {
+        {"%check", {"sh", "-e", "-c", specCheck}},
+        {"check()", {"bash", "-e", "-c", "source ./PKGBUILD && check"}},
+    };
+    fs::create_directories(folder / "bin");
+    fs::create_directories(folder / "build");
+    const std::string passed = "100% tests passed, 0 tests failed out of 2\n";
+    const std::string skipped = "100% tests passed, 0 tests failed out of 2\n\n"
+                                "The following tests did not run:\n"
+                                "\t  1 - Quendal.TellsTheDate (Skipped)\n";
+    for (const auto& [name, command] : checks)
+        for (const std::string& said : {passed, skipped}) {
+            std::ofstream(folder / "bin/ctest") << "#!/bin/sh\nprintf '%s' '" << said << "'\n";
+            fs::permissions(folder / "bin/ctest", fs::perms::owner_exec, fs::perm_options::add);
+            const Outcome checked =
+                run(joined({"env", "PATH=" + (folder / "bin").string() + ":" + std::getenv("PATH"),
+                            "sh", "-c", "cd \"$0\" && exec \"$@\"", folder.string()},
+                           command));
+            EXPECT_EQ(checked.status != 0, said == skipped) << name << " on\n"
+                                                            << said << checked.err;
+        }
 }
 
 // The zips' programs run from the folders that they are unpacked into, in
