@@ -160,4 +160,41 @@ TEST(Reproducible, FromTheSourceTarballItsProgramsPassTheirTestsAndEveryArtefact
             << package << " from the tarball";
 }
 
+TEST(Reproducible, ACheckoutWithWindowsLineEndsGivesTheSameBytes)
+{
+    // The commit of these sources cloned as Git for Windows clones it, with
+    // core.autocrlf, and built as a packager would: every artefact of this
+    // CPU and the other platforms is this build's, to the byte.
+    const ScratchFolder scratch;
+    const fs::path& folder = scratch.path();
+    const fs::path sources = folder / "checkout";
+    std::string commit = run({"git", "-C", SOURCE_DIR, "rev-parse", "HEAD"}).out;
+    ASSERT_FALSE(commit.empty()) << "not in git";
+    commit.pop_back();
+    const std::string build =
+        "set -e; git clone -q --no-checkout -c core.autocrlf=true \"$1\" \"$2\";"
+        "git -C \"$2\" checkout -q --detach \"$3\";"
+        "cmake -S \"$2\" -B \"$2/build\" -G \"$4\" -DCMAKE_CXX_COMPILER=\"$5\" -DBUILD_TESTING=OFF "
+        "-DQUENDAL_LINUX_CPUS= >/dev/null;"
+        "cmake --build \"$2/build\" -j \"$(nproc)\" >/dev/null";
+    const Outcome built =
+        run({"env", "-u", "SOURCE_DATE_EPOCH", "sh", "-c", build, "sh", SOURCE_DIR,
+             sources.string(), commit, CMAKE_GENERATOR_NAME, CXX_COMPILER});
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    EXPECT_EQ(run({"git", "-C", sources.string(), "config", "core.autocrlf"}).out, "true\n");
+
+    const fs::path tree = sources / "build";
+    for (const std::string& artifact : programsAndSources()) {
+        const std::string bytes = readFile(fs::path(BINARY_DIR) / artifact);
+        EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
+        EXPECT_TRUE(bytes == readFile(tree / artifact)) << artifact << " from the checkout";
+    }
+    const std::vector<std::string> released = packagesOf(BINARY_DIR, folder / "released");
+    EXPECT_EQ(packagesOf(tree, folder / "from-checkout"), released);
+    for (const std::string& package : released)
+        EXPECT_TRUE(readFile(folder / "released" / package) ==
+                    readFile(folder / "from-checkout" / package))
+            << package << " from the checkout";
+}
+
 } // namespace
