@@ -59,6 +59,26 @@ protected:
     const fs::path folder = scratch.path();
 };
 
+TEST_F(Readme, FirstCommandSaysWhatItNeedsAndFailsWithoutIt)
+{
+    // Said just above it, where a newcomer reads it first; and without
+    // CMake the line ends with the shell's status, not with quendal's.
+    const std::string readme = readFile(SOURCE_DIR "/README.md");
+    const std::string line = documentedLine(SOURCE_DIR "/README.md", "cmake -S . -B build ");
+    ASSERT_NE(line, "") << "the README shows no first command";
+    const std::size_t at = readme.find("\n\n    " + line + "\n");
+    ASSERT_NE(at, std::string::npos);
+    const std::string above =
+        readme.substr(readme.rfind("\n\n", at - 1) + 2, at - readme.rfind("\n\n", at - 1) - 2);
+    EXPECT_TRUE(
+        contains(std::regex_replace(above, std::regex("\\s+"), " "), "apt-get install cmake g++"))
+        << above;
+    const Outcome without = run({"env", "PATH=" + (folder / "no tools").string(), "/bin/sh", "-c",
+                                 "cd \"$0\" && " + line, folder.string()});
+    EXPECT_EQ(without.status, 127) << without.out << without.err;
+    EXPECT_FALSE(contains(without.out, "exit status")) << without.out;
+}
+
 TEST_F(Readme, CpuListBuildsThoseCpus)
 {
     const std::string line =
