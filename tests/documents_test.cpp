@@ -11,8 +11,10 @@
 #include "process.h"
 #include "report_text.h"
 #include "scratch.h"
+#include "tools.h"
 #include "wine.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -209,6 +211,23 @@ TEST_F(Readme, RemovalTakesWhatTheInstallPutAndNothingElse)
     EXPECT_FALSE(fs::exists(prefix / "share/doc/quendal")) << "its emptied folder is still there";
     for (const fs::path& other : others)
         EXPECT_EQ(readFile(other), "not quendal's\n") << other;
+}
+
+TEST(Documents, ManPageFitsEightyColumns)
+{
+    SKIP_WITHOUT("man");
+    const Outcome shown =
+        run({"env", "MANWIDTH=80", "LC_ALL=C.UTF-8", "man", "-l", SOURCE_DIR "/doc/quendal.1"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.err, "") << "man warns";
+    EXPECT_TRUE(contains(shown.out, "EXIT STATUS")) << shown.out;
+    for (const std::string& line : linesOf(shown.out)) {
+        // Columns, as characters: the bytes that start one in UTF-8.
+        const auto columns = std::count_if(line.begin(), line.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
+        EXPECT_LE(columns, 80) << line;
+    }
 }
 
 TEST(Documents, NameTheProjectsVersion)
