@@ -28,7 +28,7 @@ while(NOT rest STREQUAL "")
     endif()
     execute_process(COMMAND ${list_members} OUTPUT_VARIABLE members ERROR_VARIABLE errors
                     RESULT_VARIABLE failed)
-    if(failed OR NOT members MATCHES "(/quendal|QUENDAL\\.(COM|EXE))(\n|$)")
+    if(failed OR NOT members MATCHES "(bin/quendal|QUENDAL\\.(COM|EXE))(\n|$)")
         file(REMOVE "${package}")
         message(FATAL_ERROR "${package} holds none of quendal's programs, and is not made: "
                             "${errors}CPack packs nothing in a folder whose path has a [ or a ]; "
