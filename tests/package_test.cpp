@@ -469,7 +469,7 @@ TEST_F(Recipe, MakepkgBuildsTestsAndInstallsQuendal)
     EXPECT_FALSE(fs::exists(root / "usr/bin/quendal"));
 }
 
-TEST_F(Recipe, ChecksFailWhereATestIsSkippedAndNeedWhatTheTestsNeed)
+TEST_F(Recipe, ChecksFailWhereATestSkipsAndNeedWhatTheTestsNeed)
 {
     // Each recipe's check, as the tarball carries it, run where ctest
     // reports tests that passed, then tests of which one was skipped, as
