@@ -176,7 +176,7 @@ TEST(Reproducible, ACheckoutWithWindowsLineEndsGivesTheSameBytes)
         "git -C \"$2\" checkout -q --detach \"$3\";"
         "cmake -S \"$2\" -B \"$2/build\" -G \"$4\" -DCMAKE_CXX_COMPILER=\"$5\" -DBUILD_TESTING=OFF "
         "-DQUENDAL_LINUX_CPUS= >/dev/null;"
-        "cmake --build \"$2/build\" -j \"$(nproc)\" >/dev/null";
+        "cmake --build \"$2/build\" >/dev/null";
     const Outcome built =
         run({"env", "-u", "SOURCE_DATE_EPOCH", "sh", "-c", build, "sh", SOURCE_DIR,
              sources.string(), commit, CMAKE_GENERATOR_NAME, CXX_COMPILER});
@@ -185,6 +185,8 @@ TEST(Reproducible, ACheckoutWithWindowsLineEndsGivesTheSameBytes)
 
     const fs::path tree = sources / "build";
     for (const std::string& artifact : programsAndSources()) {
+        if (artifact.starts_with("linux-"))
+            continue; // another CPU's, which that tree does not build
         const std::string bytes = readFile(fs::path(BINARY_DIR) / artifact);
         EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
         EXPECT_TRUE(bytes == readFile(tree / artifact)) << artifact << " from the checkout";
