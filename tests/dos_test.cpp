@@ -259,6 +259,36 @@ protected:
             GTEST_SKIP() << "DOSBox-X is missing: bash scripts/test-all installs it from "
                             "tests/dosbox-x with npm";
     }
+    // Runs RUN.BAT of the drive in DOSBox-X on this CPU type. Its
+    // WebAssembly build now and then breaks off a run of 32-bit code with
+    // "null function or function signature mismatch", the more often the
+    // more loaded the machine: such a run, which the runner ends with 3, is
+    // run again, up to five times in all. The tests of this table run alone
+    // (tests/CMakeLists.txt).
+    void runBatch(const std::string& runBat)
+    {
+        writeFile(drive / "RUN.BAT", runBat);
+        const int seconds = 60;
+        Outcome dosboxX;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            dosboxX = run({"timeout", "-s", "KILL", std::to_string(seconds), "node",
+                           SOURCE_DIR "/tests/dosbox-x/run.js", DOSBOX_X_EMULATORS, GetParam().name,
+                           drive.string()});
+            if (dosboxX.status != 3)
+                break;
+        }
+        ASSERT_NE(dosboxX.status, killedByItsTimeLimit)
+            << "DOSBox-X did not end within " << seconds << " s";
+        ASSERT_EQ(dosboxX.status, 0) << endOf(dosboxX.err, 2000);
+    }
+
+    // The number in a file that levelToFile wrote.
+    std::string levelIn(const std::string& name) const
+    {
+        const std::string level = readFile(drive / name);
+        return level.substr(0, level.find_first_of(" \r\n"));
+    }
+
     ScratchFolder scratch;
     const fs::path drive = scratch.path();
 };
@@ -268,35 +298,54 @@ TEST_P(OnCpuType, RunsOrRefusesAtOnce)
     // DOSBox-X's DOS clock stands at 1998-07-24, whatever the host's.
     fs::copy_file(QUENDAL_COM_PATH, drive / "QUENDAL.COM");
     writeFile(drive / "LEVEL.BAT", levelBat());
-    writeFile(drive / "RUN.BAT",
-              batch({"@ECHO OFF", "QUENDAL.COM > OUT.TXT"}) + levelToFile("LEVEL.TXT"));
-    // DOSBox-X's WebAssembly build now and then breaks off a run of 32-bit
-    // code with "null function or function signature mismatch", the more
-    // often the more loaded the machine: such a run, which the runner ends
-    // with 3, is run again, up to five times in all. The tests of this
-    // table run alone (tests/CMakeLists.txt).
-    const int seconds = 60;
-    Outcome dosboxX;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        dosboxX = run({"timeout", "-s", "KILL", std::to_string(seconds), "node",
-                       SOURCE_DIR "/tests/dosbox-x/run.js", DOSBOX_X_EMULATORS, GetParam().name,
-                       drive.string()});
-        if (dosboxX.status != 3)
-            break;
-    }
-    ASSERT_NE(dosboxX.status, killedByItsTimeLimit)
-        << "DOSBox-X did not end within " << seconds << " s";
-    ASSERT_EQ(dosboxX.status, 0) << endOf(dosboxX.err, 2000);
-    const std::string level = readFile(drive / "LEVEL.TXT");
-    const std::string levelNumber = level.substr(0, level.find_first_of(" \r\n"));
+    runBatch(batch({"@ECHO OFF", "QUENDAL.COM > OUT.TXT"}) + levelToFile("LEVEL.TXT"));
+    if (HasFatalFailure())
+        return;
     if (GetParam().runsQuendal) {
         const Outcome onLinux = runQuendal("@1998-07-24 12:00:00");
         EXPECT_EQ(readFile(drive / "OUT.TXT"), onLinux.out);
-        EXPECT_EQ(levelNumber, std::to_string(onLinux.status));
+        EXPECT_EQ(levelIn("LEVEL.TXT"), std::to_string(onLinux.status));
     } else {
         EXPECT_EQ(readFile(drive / "OUT.TXT"), "")
             << "the report went out on a " << GetParam().name;
-        EXPECT_EQ(levelNumber, "9");
+        EXPECT_EQ(levelIn("LEVEL.TXT"), "9");
+    }
+}
+
+TEST_P(OnCpuType, PutsBackTheCallersFlagsAndTellsAnOlderCpuOnStandardError)
+{
+    // FLAGS.COM starts it with IF, NT and IOPL 2 set, as far as the CPU
+    // keeps them: each of its INT 21h calls must see them as they were,
+    // the check's own value of them (NT and IOPL 3) gone, interrupts on.
+    fs::copy_file(QUENDAL_COM_PATH, drive / "QUENDAL.COM");
+    fs::copy_file(FLAGS_LAUNCHER_COM_PATH, drive / "FLAGS.COM");
+    writeFile(drive / "LEVEL.BAT", levelBat());
+    runBatch(batch({"@ECHO OFF", "FLAGS.COM > OUT.TXT"}) + levelToFile("LEVEL.TXT"));
+    if (HasFatalFailure())
+        return;
+    const std::string flags = readFile(drive / "FLAGS.BIN");
+    ASSERT_GE(flags.size(), 4U) << "no INT 21h call of quendal.com was seen";
+    const auto word = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(flags[at]) |
+                                     static_cast<unsigned char>(flags[at + 1]) << 8);
+    };
+    const unsigned kept = 0x7200; // NT, IOPL and IF
+    const unsigned started = word(0) & kept;
+    if (GetParam().runsQuendal)
+        EXPECT_EQ(started, 0x6200U) << "FLAGS.COM could not set them";
+    for (std::size_t at = 2; at + 1 < flags.size(); at += 2)
+        EXPECT_EQ(word(at) & kept, started) << std::hex << "call " << at / 2 << ": FLAGS "
+                                            << word(at) << ", started with " << word(0);
+    // The line for an older CPU, whole, on standard error and nowhere else.
+    const std::string line = GetParam().runsQuendal ? "" : "Quendal needs a 386 or later\r\n";
+    EXPECT_EQ(readFile(drive / "ERR.TXT"), line);
+    if (GetParam().runsQuendal) {
+        const Outcome onLinux = runQuendal("@1998-07-24 12:00:00");
+        EXPECT_EQ(readFile(drive / "OUT.TXT"), onLinux.out);
+        EXPECT_EQ(levelIn("LEVEL.TXT"), std::to_string(onLinux.status));
+    } else {
+        EXPECT_EQ(readFile(drive / "OUT.TXT"), "");
+        EXPECT_EQ(levelIn("LEVEL.TXT"), "9");
     }
 }
 
