@@ -27,9 +27,11 @@ endforeach()
 
 # What a toolchain file tells of its CPU, as PREFIX_COMPILER, _EMULATOR,
 # _RPM_ARCHITECTURE, _PACKAGES, _HARDENING_DIFFERS, _MACHINE (as uname -m
-# names it) and _MUSL_TRIPLET in the caller; read in a
-# function, so that nothing else of it reaches this build.
+# names it), _MUSL_TRIPLET and _STATIC_PIE (as the file says it, "" where it
+# says nothing) in the caller; read in a function, so that nothing else of it
+# reaches this build.
 function(read_toolchain file prefix)
+    unset(QUENDAL_STATIC_PIE)
     include("${file}")
     set(${prefix}_COMPILER ${CMAKE_CXX_COMPILER} PARENT_SCOPE)
     set(${prefix}_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR} PARENT_SCOPE)
@@ -38,6 +40,7 @@ function(read_toolchain file prefix)
     set(${prefix}_HARDENING_DIFFERS "${QUENDAL_HARDENING_DIFFERS}" PARENT_SCOPE)
     set(${prefix}_MACHINE ${CMAKE_SYSTEM_PROCESSOR} PARENT_SCOPE)
     set(${prefix}_MUSL_TRIPLET ${QUENDAL_MUSL_TRIPLET} PARENT_SCOPE)
+    set(${prefix}_STATIC_PIE "${QUENDAL_STATIC_PIE}" PARENT_SCOPE)
 endfunction()
 
 # What a cross build is made of: it is built again when any of them changes,

@@ -73,8 +73,9 @@ set(LINUX_STATIC_SOURCE ${PROJECT_SOURCE_DIR}/src/platform_posix.cpp)
 set(LINUX_STATIC_DEPENDS "")
 # Debian's hardening, as it applies to a static program: PIE where the
 # CPU's g++ links a static one, relocated by the program itself at start
-# (musl's rcrt1.o), then read-only; a protected stack. musl has no fortified
-# calls.
+# (musl's rcrt1.o), then read-only; the glibc quendal's protected stack,
+# stack-clash and control-flow protection, RELRO and immediate binding
+# (cmake/hardening.cmake). musl has no fortified calls.
 if(QUENDAL_STATIC_PIE)
     set(pie -fPIE)
     set(start -static-pie ${musl}/rcrt1.o ${musl}/crti.o ${gcc_crtbeginS.o})
@@ -85,19 +86,14 @@ else()
     set(end ${gcc_crtend.o} ${musl}/crtn.o)
 endif()
 set(LINUX_STATIC_FLAGS -std=c++20 -O2 -fno-exceptions -fno-rtti ${QUENDAL_WARNINGS}
-    ${QUENDAL_PATH_MAP} ${pie} -fstack-protector-strong
+    ${QUENDAL_PATH_MAP} ${pie} ${QUENDAL_HARDENING_FLAGS}
     -nostdinc ${cxx_folders} -isystem /usr/include/${musl_triplet} -isystem ${gcc_include}
     "-D__GLIBC_PREREQ(major,minor)=0")
-foreach(flag -fstack-clash-protection -fcf-protection)
-    string(MAKE_C_IDENTIFIER "QUENDAL_HAS${flag}" variable)
-    if(${variable})
-        list(APPEND LINUX_STATIC_FLAGS ${flag})
-    endif()
-endforeach()
 if(CMAKE_COMPILE_WARNING_AS_ERROR)
     list(APPEND LINUX_STATIC_FLAGS -Werror)
 endif()
-set(LINUX_STATIC_LINK_FLAGS -nostdlib -Wl,-z,relro,-z,now -Wl,--build-id=none -s ${start})
+set(LINUX_STATIC_LINK_FLAGS -nostdlib ${QUENDAL_HARDENING_LINK_FLAGS} -Wl,--build-id=none -s
+    ${start})
 # libgcc and the C library need each other: on ARM, libgcc's division by
 # zero raises a signal.
 set(LINUX_STATIC_LIBRARIES -Wl,--start-group ${musl}/libc.a ${gcc_libgcc.a} -Wl,--end-group

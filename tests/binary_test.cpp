@@ -7,6 +7,7 @@
 #include "tools.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -107,6 +108,50 @@ TEST_P(StaticBinary, NeedsNoLoaderAndNoLibrary)
     ASSERT_EQ(headers.status, 0) << headers.err;
     EXPECT_EQ(headers.out.find("INTERP"), std::string::npos) << headers.out;
     EXPECT_EQ(headers.out.find("(NEEDED)"), std::string::npos) << headers.out;
+}
+
+TEST_P(StaticBinary, IsStaticPieUnlessItsToolchainFileSaysOtherwise)
+{
+    // A static-pie program relocates itself at start: it is a shared object
+    // with relocations, each relative to where it was loaded, and no symbol
+    // to look up. A static one that is not PIE has nothing to relocate.
+    const Outcome header = run({"readelf", "--file-header", "--dynamic", "-W", program()});
+    ASSERT_EQ(header.status, 0) << header.err;
+    const Outcome relocations = run({"readelf", "--relocs", "-W", program()});
+    ASSERT_EQ(relocations.status, 0) << relocations.err;
+    int relative = 0;
+    for (const std::string& line : linesOf(relocations.out)) {
+        std::istringstream words(line);
+        std::string offset, info, type;
+        words >> offset >> info >> type;
+        if (type.starts_with("R_")) {
+            EXPECT_TRUE(type.ends_with("_RELATIVE")) << line;
+            ++relative;
+        }
+    }
+    if (GetParam().pie) {
+        EXPECT_TRUE(std::regex_search(header.out, std::regex("Type: +DYN "))) << header.out;
+        EXPECT_TRUE(std::regex_search(header.out, std::regex(R"(\(FLAGS_1\) +Flags:.* PIE)")))
+            << header.out;
+        EXPECT_GT(relative, 0) << relocations.out;
+    } else {
+        EXPECT_TRUE(std::regex_search(header.out, std::regex("Type: +EXEC "))) << header.out;
+        EXPECT_EQ(relative, 0) << relocations.out;
+    }
+}
+
+TEST_P(StaticBinary, MakesItsRelocationsReadOnlyAndBindsThemAtStart)
+{
+    // What it relocates, it then makes read-only, all of it at start: a
+    // static-pie program's dynamic section says so, as a glibc build's does.
+    const Outcome headers = run({"readelf", "--program-headers", "--dynamic", "-W", program()});
+    ASSERT_EQ(headers.status, 0) << headers.err;
+    EXPECT_NE(headers.out.find("GNU_RELRO"), std::string::npos) << headers.out;
+    if (GetParam().pie) {
+        EXPECT_TRUE(std::regex_search(headers.out, std::regex(R"(\(FLAGS\) +BIND_NOW)")))
+            << headers.out;
+        EXPECT_NE(headers.out.find("Flags: NOW"), std::string::npos) << headers.out;
+    }
 }
 
 TEST_P(StaticBinary, CarriesNoSymbols)

@@ -36,6 +36,7 @@ struct StaticBuild {
     std::vector<std::string> command; // qemu-user and the program
     std::vector<std::string> sweep;   // what runs its sweep of the calculation
     std::string archive;              // its release archive
+    bool pie;                         // static-pie, unless its toolchain file says otherwise
 };
 
 inline const std::vector<StaticBuild> staticBuilds = {STATIC_BUILDS};
