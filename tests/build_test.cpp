@@ -633,6 +633,31 @@ std::vector<std::string> committedFiles(const fs::path& checkout)
     return files;
 }
 
+// Whether an archive's members come in name order, each folder's entries
+// in the order of their names' bytes, as tar --sort=name packs them,
+// however the file system listed them; where they do not, the first out of
+// order.
+testing::AssertionResult membersInNameOrder(const std::string& archive)
+{
+    const Outcome listing = run({"tar", "-tzf", archive});
+    if (listing.status != 0)
+        return testing::AssertionFailure() << listing.err;
+    const auto partsOf = [](const std::string& name) {
+        std::vector<std::string> parts;
+        std::istringstream words(name);
+        for (std::string part; std::getline(words, part, '/');)
+            parts.push_back(part);
+        return parts;
+    };
+    const std::vector<std::string> names = linesOf(listing.out);
+    if (names.size() < 2)
+        return testing::AssertionFailure() << "too few members to tell: " << listing.out;
+    for (std::size_t i = 1; i < names.size(); ++i)
+        if (!(partsOf(names[i - 1]) < partsOf(names[i])))
+            return testing::AssertionFailure() << names[i - 1] << " before " << names[i];
+    return testing::AssertionSuccess();
+}
+
 TEST_F(Build, PacksTheLastCommitOrTheUnpackedTree)
 {
     // From git, the files of the last commit; in a tree unpacked from the
@@ -664,6 +689,7 @@ TEST_F(Build, PacksTheLastCommitOrTheUnpackedTree)
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, expected);
+    EXPECT_TRUE(membersInNameOrder(tarball));
     expectMembersOwnedByRootAndDated(tarball, SOURCE_DATE_EPOCH);
     EXPECT_EQ(run({"tar", "-xzOf", tarball, prefix + "SOURCE_DATE_EPOCH"}).out,
               SOURCE_DATE_EPOCH "\n");
@@ -807,6 +833,7 @@ TEST_F(Build, PacksTheSameMembersWhoeverPacksAndWhereverTheSourcesAre)
                      (folder / "cmake/source_tarball.cmake").string()}));
         ASSERT_EQ(made.status, 0) << what << ": " << made.err;
         EXPECT_EQ(filesIn(tarball), files) << what;
+        EXPECT_TRUE(membersInNameOrder(tarball)) << what;
         expectMembersOwnedByRootAndDated(tarball, "1234567890");
     }
 }
