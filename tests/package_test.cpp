@@ -187,6 +187,57 @@ TEST_F(Package, DosAndWindowsZipKeepsTheProgramsApart)
     EXPECT_TRUE(hasDosLineEnds(readFile(root / "LICENSE.TXT")));
 }
 
+// The machine that a PE program is built for, from its COFF header.
+unsigned peMachineOf(const std::string& program)
+{
+    if (program.size() < 0x40)
+        return 0;
+    const auto byte = [&](std::size_t at) {
+        return at < program.size() ? static_cast<unsigned>(static_cast<unsigned char>(program[at]))
+                                   : 0U;
+    };
+    const std::size_t pe = byte(0x3C) | byte(0x3D) << 8 | byte(0x3E) << 16 | byte(0x3F) << 24;
+    if (program.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
+        return 0;
+    return byte(pe + 4) | byte(pe + 5) << 8;
+}
+
+TEST_F(Package, DosAndWindowsZipsReadmeNamesEachWindowsFolderForTheMachineOfItsProgram)
+{
+    // What the README says of a folder: its entry, from the line that names
+    // it to the next that does not go on with an indent.
+    requireDosAndWindowsPrograms();
+    const fs::path root = unpacked("-dos-windows.zip");
+    const std::string readme = readFile(root / "README.TXT");
+    const auto entryOf = [&](const std::string& folder) {
+        const std::size_t start = readme.find("\r\n" + folder + "\\QUENDAL.EXE ");
+        if (start == std::string::npos)
+            return std::string();
+        std::size_t end = readme.find("\r\n", start + 2);
+        while (end != std::string::npos && readme.compare(end + 2, 1, " ") == 0)
+            end = readme.find("\r\n", end + 2);
+        std::string entry = readme.substr(start + 2, end - start - 2);
+        std::erase(entry, '\r');
+        std::replace(entry.begin(), entry.end(), '\n', ' ');
+        return std::regex_replace(entry, std::regex(" +"), " ");
+    };
+    for (const std::string folder : {"WIN32", "WIN64"}) {
+        const unsigned machine = peMachineOf(readFile(root / folder / "QUENDAL.EXE"));
+        const std::string entry = entryOf(folder);
+        ASSERT_NE(entry, "") << "README.TXT has no entry for " << folder;
+        if (machine == 0x14C) { // i386: every Windows from XP on
+            EXPECT_NE(entry.find("every Windows from Windows XP"), std::string::npos) << entry;
+            EXPECT_NE(entry.find("32-bit Windows"), std::string::npos) << entry;
+        } else if (machine == 0x8664) { // x86-64: 64-bit Windows alone
+            EXPECT_NE(entry.find("on 64-bit Windows"), std::string::npos) << entry;
+            EXPECT_EQ(entry.find("32-bit"), std::string::npos) << entry;
+            EXPECT_EQ(entry.find("every Windows"), std::string::npos) << entry;
+        } else {
+            ADD_FAILURE() << folder << "/QUENDAL.EXE is for machine " << std::hex << machine;
+        }
+    }
+}
+
 TEST_F(Package, FreeDosPackageIsLaidOutAsFreeDosWantsIt)
 {
     requireDosAndWindowsPrograms();
