@@ -6,6 +6,8 @@
 #include "process.h"
 #include "tools.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
@@ -163,5 +165,25 @@ TEST_P(StaticBinary, CarriesNoSymbols)
 }
 
 INSTANTIATE_TEST_SUITE_P(Static, StaticBinary, testing::ValuesIn(staticBuilds), nameOfStaticBuild);
+
+TEST(StaticBuilds, HoldThisCpusWhereverItsMuslIsInstalled)
+{
+    // Where Debian's musl for this CPU is, the build makes the static
+    // quendal: a configure that leaves it out must not pass for a machine
+    // without musl, whose static tests are not there.
+    SKIP_WITHOUT("dpkg-architecture");
+    const Outcome multiarch = run({"dpkg-architecture", "-qDEB_HOST_MULTIARCH"});
+    ASSERT_EQ(multiarch.status, 0) << multiarch.err;
+    const std::string triplet =
+        std::regex_replace(multiarch.out, std::regex("-linux-gnu\n$"), "-linux-musl");
+    if (!std::filesystem::exists("/usr/lib/" + triplet + "/libc.a"))
+        GTEST_SKIP() << "no musl for this CPU in /usr/lib/" << triplet
+                     << ": apt-get install musl-dev";
+    const std::string own = BINARY_DIR "/static/quendal";
+    EXPECT_TRUE(std::any_of(staticBuilds.begin(), staticBuilds.end(),
+                            [&](const StaticBuild& build) { return build.command.back() == own; }))
+        << "the static builds leave out " << own;
+    EXPECT_TRUE(std::filesystem::exists(own));
+}
 
 } // namespace
