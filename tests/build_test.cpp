@@ -541,26 +541,46 @@ TEST_F(Build, TakesAMaintainerThePackagesCarryAsGivenOrRefusesIt)
         fs::remove_all(folder / "refused");
     }
 
-    // What it takes reaches every package as it is, this CPU's and another's.
+    // What it takes reaches every package as it is, this CPU's and another's;
+    // and so does the release date that the configure was given, which the
+    // cross build, built later without it, takes from the build it is part
+    // of, not from the commit.
     const std::string maintainer = "Zo\u00eb O'Brien-$HOME `x` (Z) <zoe@example.org>";
     const fs::path tree = folder / "tree";
     CROSS_BUILD(cpu, 1);
-    ASSERT_EQ(run(configureCommand(SOURCE_DIR, tree.string(),
-                                   {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS=" + cpu,
-                                    "-DQUENDAL_MAINTAINER=" + maintainer}))
+    const std::string epoch = "1600000000";
+    ASSERT_EQ(run(joined({"env", "SOURCE_DATE_EPOCH=" + epoch},
+                         configureCommand(SOURCE_DIR, tree.string(),
+                                          {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS=" + cpu,
+                                           "-DQUENDAL_MAINTAINER=" + maintainer})))
                   .status,
               0);
-    const Outcome built = run({CMAKE_COMMAND, "--build", tree.string(), "--target", "quendal",
-                               "man_page", "debian_changelog", "quendal_" + cpu});
+    const Outcome built =
+        run({"env", "-u", "SOURCE_DATE_EPOCH", CMAKE_COMMAND, "--build", tree.string(), "--target",
+             "quendal", "man_page", "debian_changelog", "quendal_" + cpu});
     ASSERT_EQ(built.status, 0) << built.out << built.err;
-    ASSERT_EQ(run({"sh", "-c", "cd \"$0\" && cpack -G 'DEB;RPM'", tree.string()}).status, 0);
+    ASSERT_EQ(run({"env", "-u", "SOURCE_DATE_EPOCH", "sh", "-c", "cd \"$0\" && cpack -G 'DEB;RPM'",
+                   tree.string()})
+                  .status,
+              0);
+    const std::string date = run({"date", "-u", "-d", "@" + epoch, "+%Y-%m-%d %H:%M:%S"}).out;
+    ASSERT_EQ(date, "2020-09-13 12:26:40\n");
     for (const fs::path& packages : {tree, tree / ("linux-" + cpu)})
         for (const auto& entry : fs::directory_iterator(packages)) {
             const fs::path package = entry.path();
-            if (package.extension() == ".deb")
+            if (package.extension() == ".deb") {
                 EXPECT_EQ(run({"dpkg-deb", "-f", package.string(), "Maintainer"}).out,
                           maintainer + "\n")
                     << package;
+                const Outcome files =
+                    run({"sh", "-c", "dpkg-deb --fsys-tarfile \"$0\" | tar -tv --full-time",
+                         package.string()});
+                ASSERT_EQ(files.status, 0) << files.err;
+                for (const std::string& line : linesOf(files.out))
+                    EXPECT_NE(line.find(" " + date.substr(0, date.size() - 1) + " "),
+                              std::string::npos)
+                        << package << ": " << line;
+            }
             if (package.extension() == ".rpm")
                 EXPECT_EQ(run({"rpm", "-qp", "--queryformat", "%{PACKAGER}", package.string()}).out,
                           maintainer)
