@@ -1060,6 +1060,10 @@ TEST_F(Install, RemovalTakesWhatTheStagedInstallWroteAndNothingOfOthers)
         EXPECT_EQ(filesBelow(staged), std::vector<std::string>{})
             << "DESTDIR at the removal: " << destdirAtRemoval << '\n'
             << removed.out;
+        // quendal's own folder goes; those that others share stay.
+        EXPECT_FALSE(fs::exists(staged / "share/doc/quendal"));
+        for (const char* shared : {"bin", "share/man/man1", "share/doc"})
+            EXPECT_TRUE(fs::is_directory(staged / shared)) << shared;
         expectUntouched(others);
     }
 

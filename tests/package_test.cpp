@@ -158,16 +158,35 @@ TEST_P(StaticArchive, HoldsTheTestedProgramAndWhatItsReadmeSays)
     const std::string readme = readFile(root / "README");
     EXPECT_NE(readme.find("for Linux on " + GetParam().machine), std::string::npos) << readme;
 
-    // The lines for a user's own install, run as written, from the folder.
-    for (const std::string line :
-         {"install -D -m 755 quendal ~/.local/bin/quendal", "rm ~/.local/bin/quendal"}) {
-        ASSERT_NE(readme.find("    " + line + "\n"), std::string::npos) << line;
-        const fs::path home = scratch.path() / "home";
-        const Outcome done = run(
-            {"env", "HOME=" + home.string(), "sh", "-c", "cd \"$0\" && " + line, root.string()});
-        EXPECT_EQ(done.status, 0) << line << ": " << done.err;
-        EXPECT_EQ(fs::exists(home / ".local/bin/quendal"), line.starts_with("install")) << line;
-    }
+    // Its install lines, then its removal lines, run as written from the
+    // folder, /usr/local a prefix of the test's own: they install the
+    // program for the user and for everyone, and the manual page, and the
+    // removal leaves nothing of them.
+    const fs::path home = scratch.path() / "home";
+    const fs::path prefix = scratch.path() / "usr local";
+    fs::create_directories(home);
+    fs::create_directories(prefix);
+    const auto runLines = [&](const std::string& command) {
+        int count = 0;
+        for (std::string line : linesOf(readme)) {
+            if (!line.starts_with("    " + command + " "))
+                continue;
+            for (std::size_t at; (at = line.find("/usr/local")) != std::string::npos;)
+                line.replace(at, 10, "'" + prefix.string() + "'");
+            const Outcome done = run({"env", "HOME=" + home.string(), "sh", "-c",
+                                      "cd \"$0\" && " + line, root.string()});
+            EXPECT_EQ(done.status, 0) << line << ": " << done.err;
+            ++count;
+        }
+        EXPECT_GT(count, 0) << "the README shows no " << command << " line";
+    };
+    runLines("install");
+    EXPECT_EQ(filesBelow(home.string()), std::vector<std::string>{".local/bin/quendal"});
+    EXPECT_EQ(filesBelow(prefix.string()),
+              (std::vector<std::string>{"bin/quendal", "share/man/man1/quendal.1"}));
+    runLines("rm");
+    EXPECT_EQ(filesBelow(home.string()), std::vector<std::string>{});
+    EXPECT_EQ(filesBelow(prefix.string()), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Static, StaticArchive, testing::ValuesIn(staticBuilds), nameOfStaticBuild);
@@ -413,6 +432,10 @@ TEST_F(Package, RpmPackageHoldsTheTestedQuendalAndInstallsAndRemovesCleanly)
     EXPECT_EQ(left, std::vector<std::string>{}) << "left behind by rpm -e";
 }
 
+// A test of the built program that each recipe's check must run, beside the
+// unit tests.
+const std::string linuxTestOfTheRecipes = "On/Quendal.ReportsTodayAndEndsWithItsNumber/native";
+
 // The recipes in the source tarball, as a distribution's packager uses them:
 // built from the tarball by the distribution's own tool, with the tests,
 // installed into a scratch root, run, and removed.
@@ -444,6 +467,8 @@ TEST_F(Recipe, RpmbuildTaBuildsTestsAndInstallsQuendal)
                                "_topdir " + (folder / "rpmbuild").string(), tarball.string()});
     ASSERT_EQ(built.status, 0) << endOf(built.out, 3000) << built.err;
     EXPECT_NE(built.out.find("100% tests passed"), std::string::npos) << "%check ran no tests";
+    EXPECT_NE(built.out.find(linuxTestOfTheRecipes), std::string::npos)
+        << "%check ran no test of the program";
     EXPECT_EQ(built.out.find("tests did not run"), std::string::npos) << endOf(built.out, 3000);
     std::string arch = run({"rpm", "--eval", "%{_target_cpu}"}).out;
     arch.pop_back();
@@ -497,6 +522,8 @@ TEST_F(Recipe, MakepkgBuildsTestsAndInstallsQuendal)
         run(joined({"sh", "-c", "cd \"$0\" && exec \"$@\"", work.string()}, makepkg));
     ASSERT_EQ(built.status, 0) << endOf(built.out, 3000) << built.err;
     EXPECT_NE(built.out.find("100% tests passed"), std::string::npos) << "check() ran no tests";
+    EXPECT_NE(built.out.find(linuxTestOfTheRecipes), std::string::npos)
+        << "check() ran no test of the program";
     EXPECT_EQ(built.out.find("tests did not run"), std::string::npos) << endOf(built.out, 3000);
     fs::path package;
     for (const auto& entry : fs::directory_iterator(work))
@@ -511,10 +538,12 @@ TEST_F(Recipe, MakepkgBuildsTestsAndInstallsQuendal)
         "--config", "/dev/null", "--noconfirm"};
     const Outcome installed = run(joined(pacman, {"--nodeps", "--nodeps", "-U", package.string()}));
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-    for (const std::string file :
-         {"usr/bin/quendal", "usr/share/man/man1/quendal.1.gz",
-          "usr/share/licenses/quendal/LICENSE", "usr/share/doc/quendal/changelog"})
-        EXPECT_TRUE(fs::exists(root / file)) << file;
+    // The program's files, and none of the Debian package's own documents.
+    std::vector<std::string> files = filesBelow(root);
+    std::erase_if(files, [](const std::string& file) { return file.starts_with("var/"); });
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"usr/bin/quendal", "usr/share/licenses/quendal/LICENSE",
+                                        "usr/share/man/man1/quendal.1.gz"}));
     expectToRunFrom(root);
     EXPECT_EQ(run(joined(pacman, {"-R", "quendal"})).status, 0);
     EXPECT_FALSE(fs::exists(root / "usr/bin/quendal"));
