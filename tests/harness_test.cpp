@@ -1,21 +1,49 @@
 // SPDX-License-Identifier: MIT
-// What the tests stand on, seen to hold: test-all's check of what a run of
-// the tests left behind, in its temporary folder, in /dev/shm and in the
-// home folder.
+// What the tests stand on, seen to hold: a test program's own home and
+// jobs, and test-all's check of what a run of the tests left behind, in its
+// temporary folder, in /dev/shm and in the home folder.
 
 #include "process.h"
 #include "scratch.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+TEST(TestProgram, RunsItsProgramsInAHomeOfItsOwnWithTheSuitesJobs)
+{
+    // What a program run by a test reads of its home and the folders beside
+    // it is the test program's, in the temporary folder, and no sound.
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value != nullptr ? value : "");
+    };
+    const fs::path home = variable("HOME");
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_NE(home, fs::path(user->pw_dir));
+    EXPECT_TRUE(fs::is_directory(home)) << home;
+    EXPECT_TRUE(home.string().starts_with(fs::temp_directory_path().string())) << home;
+    for (const char* folder : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                               "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+        EXPECT_TRUE(variable(folder).starts_with(home.string() + "/")) << folder;
+        EXPECT_TRUE(fs::is_directory(variable(folder))) << folder;
+    }
+    EXPECT_EQ(variable("SDL_AUDIODRIVER"), "dummy");
+    // Every build a test starts, CMake's, CTest's and rpmbuild's.
+    for (const char* jobs :
+         {"CMAKE_BUILD_PARALLEL_LEVEL", "CTEST_PARALLEL_LEVEL", "RPM_BUILD_NCPUS"})
+        EXPECT_EQ(variable(jobs), std::to_string(buildJobs())) << jobs;
+}
 
 TEST(LeftBehind, FailsOnAnythingARunLeftInTheTemporaryFolderSharedMemoryOrHome)
 {
