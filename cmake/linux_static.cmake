@@ -69,7 +69,7 @@ foreach(part include crtbeginS.o crtendS.o crtbeginT.o crtend.o libgcc.a)
                     OUTPUT_VARIABLE gcc_${part} OUTPUT_STRIP_TRAILING_WHITESPACE)
 endforeach()
 
-set(LINUX_STATIC_SOURCE ${PROJECT_SOURCE_DIR}/src/platform_posix.cpp)
+set(LINUX_STATIC_SOURCE ${QUENDAL_POSIX})
 set(LINUX_STATIC_DEPENDS "")
 # Debian's hardening, as it applies to a static program: PIE where the
 # CPU's g++ links a static one, relocated by the program itself at start

@@ -4,6 +4,7 @@
 // through write(2), the whole report in one write when the process ends.
 
 #include "platform.h"
+#include "zone_posix.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,6 +69,7 @@ CalendarDate todayDate()
     if (clock_gettime(CLOCK_REALTIME, &now) != 0)
         return {};
     // localtime_r need not read TZ itself.
+    settleZone();
     tzset();
     std::tm local;
     if (localtime_r(&now.tv_sec, &local) == nullptr)
