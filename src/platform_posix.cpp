@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // A 32-bit time_t ends on 2038-01-19, and every date after it would be lost.
@@ -94,5 +95,8 @@ void writeText(std::string_view text)
 void endProcess(int status)
 {
     flush();
-    _exit(status & 0xFF);
+    // _exit itself, as the kernel has it: one function of the C library
+    // fewer for the start of a dynamically linked quendal to look up.
+    syscall(SYS_exit_group, status & 0xFF);
+    __builtin_unreachable();
 }

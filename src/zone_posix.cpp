@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -131,7 +132,11 @@ bool isZoneData(std::size_t size)
         return false;
     char* const rule = reinterpret_cast<char*>(data + secondEnd + 1);
     data[size - 1] = '\0';
-    if (std::strlen(rule) != size - secondEnd - 2 || std::strchr(rule, '\n') != nullptr)
+    std::size_t length = 0;
+    for (; rule[length] != '\0'; ++length)
+        if (rule[length] == '\n')
+            return false;
+    if (length != size - secondEnd - 2)
         return false;
     return isConsistent(p + firstEnd + 44, second, 8) && (*rule == '\0' || isWellFormedRule(rule));
 }
@@ -143,20 +148,67 @@ enum class ZoneFile {
     usable,
 };
 
-ZoneFile readZoneFile(const char* path)
+// The file's system calls. A dynamically linked program pays at its start
+// for each function of the C library that it calls, with a lookup of the
+// function's name that costs more than this whole check: with glibc, they
+// all go through syscall. A kernel without statx (before Linux 4.11)
+// leaves the file to glibc, unchecked.
+#ifdef __GLIBC__
+int fileType(const char* path)
+{
+    struct statx status;
+    if (syscall(SYS_statx, AT_FDCWD, path, 0, STATX_TYPE, &status) != 0)
+        return -1;
+    return status.stx_mode & S_IFMT;
+}
+int openFile(const char* path, int flags)
+{
+    return static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, flags));
+}
+long readFile(int file, unsigned char* to, std::size_t size)
+{
+    return syscall(SYS_read, file, to, size);
+}
+void closeFile(int file)
+{
+    syscall(SYS_close, file);
+}
+#else
+int fileType(const char* path)
 {
     struct stat status;
     if (stat(path, &status) != 0)
+        return -1;
+    return static_cast<int>(status.st_mode & S_IFMT);
+}
+int openFile(const char* path, int flags)
+{
+    return open(path, flags);
+}
+long readFile(int file, unsigned char* to, std::size_t size)
+{
+    return read(file, to, size);
+}
+void closeFile(int file)
+{
+    close(file);
+}
+#endif
+
+ZoneFile readZoneFile(const char* path)
+{
+    const int type = fileType(path);
+    if (type < 0)
         return ZoneFile::missing;
-    if (!S_ISREG(status.st_mode))
+    if (type != S_IFREG)
         return ZoneFile::rejected;
     // Not blocking, where the file has become a FIFO since.
-    const int file = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int file = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file < 0)
         return ZoneFile::missing;
     std::size_t size = 0;
     for (;;) {
-        const ssize_t got = read(file, data + size, sizeof data - size);
+        const long got = readFile(file, data + size, sizeof data - size);
         if (got <= 0) {
             if (got < 0)
                 size = sizeof data; // unreadable: no data
@@ -166,7 +218,7 @@ ZoneFile readZoneFile(const char* path)
         if (size == sizeof data)
             break;
     }
-    close(file);
+    closeFile(file);
     return size < sizeof data && isZoneData(size) ? ZoneFile::usable : ZoneFile::rejected;
 }
 
@@ -388,31 +440,28 @@ bool isWellFormedRule(const char* text)
 
 const char* const defaultZone = "/etc/localtime";
 
-// The file that glibc reads for TZ, into path; false where it reads none.
-bool zoneFilePath(const char* zone, char* path, std::size_t size)
+// The file that glibc reads for a zone: the zone itself for a path, else
+// in buffer, after its folder; null where glibc reads none.
+const char* zoneFilePath(const char* zone, const char* folder, char* buffer, std::size_t size)
 {
     if (zone == nullptr)
-        zone = defaultZone;
+        return defaultZone;
+    if (*zone == '/')
+        return zone;
     if (*zone == '\0')
-        return false;
-    const char* folder = "";
-    if (*zone != '/') {
-        folder = std::getenv("TZDIR");
-        if (folder == nullptr || *folder == '\0')
-            folder = "/usr/share/zoneinfo";
-    }
-    const std::size_t folderLength = std::strlen(folder);
-    const std::size_t zoneLength = std::strlen(zone);
-    if (folderLength + 1 + zoneLength >= size)
-        return false;
-    char* end = path;
-    if (folderLength > 0) {
-        std::memcpy(end, folder, folderLength);
-        end += folderLength;
+        return nullptr;
+    if (folder == nullptr || *folder == '\0')
+        folder = "/usr/share/zoneinfo";
+    char* const last = buffer + size - 1;
+    char* end = buffer;
+    while (*folder != '\0' && end < last)
+        *end++ = *folder++;
+    if (end < last)
         *end++ = '/';
-    }
-    std::memcpy(end, zone, zoneLength + 1);
-    return true;
+    while (*zone != '\0' && end < last)
+        *end++ = *zone++;
+    *end = '\0';
+    return *zone == '\0' && *folder == '\0' ? buffer : nullptr;
 }
 
 #ifndef __GLIBC__
@@ -508,44 +557,70 @@ void writeRule(const Rule& rule, char* to)
 
 void settleZone()
 {
-    const char* zone = std::getenv("TZ");
+    // TZ=zone and TZDIR=folder, the first of each, as getenv finds them.
+    char* setting = nullptr;
+    char* folderSetting = nullptr;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        char* const e = *entry;
+        if (e[0] != 'T' || e[1] != 'Z')
+            continue;
+        if (e[2] == '=' && setting == nullptr)
+            setting = e;
+        else if (std::memcmp(e + 2, "DIR=", 4) == 0 && folderSetting == nullptr)
+            folderSetting = e;
+    }
+    const char* zone = setting != nullptr ? setting + 3 : nullptr;
     // An empty TZ is UTC by the name of its file; a colon before a name
     // changes nothing.
     if (zone != nullptr && *zone == '\0')
         zone = "Universal";
     if (zone != nullptr && *zone == ':')
         ++zone;
-    static char path[PATH_MAX + 1];
     const bool named = zone != nullptr && *zone != '/';
-    const ZoneFile file =
-        zoneFilePath(zone, path, sizeof path - 2) ? readZoneFile(path) : ZoneFile::missing;
+    // "TZ=", and the path that this C library is to read, or a rule.
+    static char newSetting[3 + 2 + PATH_MAX + 1] = "TZ=";
+    char* const path = newSetting + 3 + 2;
+    const char* const where = zoneFilePath(
+        zone, folderSetting != nullptr ? folderSetting + 6 : nullptr, path, PATH_MAX + 1);
+    const ZoneFile file = where != nullptr ? readZoneFile(where) : ZoneFile::missing;
+    // What the C library reads of the environment from here on: TZ, and
+    // TZDIR for glibc, and no more, as quendal reads nothing else of it,
+    // which spares every lookup a search through the rest.
+    static char* environment[3];
+    char** next = environment;
 #ifdef __GLIBC__
     // glibc reads what it is given: a file that is there but unusable is
     // hidden from it, which leaves TZ's name read as a rule.
-    if (file == ZoneFile::rejected) {
-        if (named)
-            setenv("TZDIR", "/dev/null", 1);
-        else
-            setenv("TZ", ":", 1);
-    }
+    static char hidden[] = "TZ=:";
+    static char nowhere[] = "TZDIR=/dev/null";
+    if (file == ZoneFile::rejected && !named)
+        *next++ = hidden;
+    else if (setting != nullptr)
+        *next++ = setting;
+    if (file == ZoneFile::rejected && named)
+        *next++ = nowhere;
+    else if (folderSetting != nullptr)
+        *next++ = folderSetting;
 #else
-    if (file == ZoneFile::usable) {
+    if (file == ZoneFile::usable && named) {
         // By its path, where this C library would look elsewhere for a name.
-        if (named) {
-            if (*path != '/') {
-                std::memmove(path + 2, path, std::strlen(path) + 1);
-                std::memcpy(path, "./", 2);
-            }
-            setenv("TZ", path, 1);
+        char* start = path;
+        if (*path != '/') {
+            start -= 2;
+            std::memcpy(start, "./", 2);
         }
-        return;
+        std::memcpy(start - 3, "TZ=", 3);
+        *next++ = start - 3;
+    } else if (file != ZoneFile::usable && (named || file == ZoneFile::rejected)) {
+        if (named)
+            writeRule(readRule(zone), newSetting + 3);
+        else
+            std::memcpy(newSetting + 3, "UTC0", 5);
+        *next++ = newSetting;
+    } else if (setting != nullptr) {
+        *next++ = setting;
     }
-    static char rule[128];
-    if (named)
-        writeRule(readRule(zone), rule);
-    else
-        std::strcpy(rule, "UTC0");
-    if (named || file == ZoneFile::rejected)
-        setenv("TZ", rule, 1);
 #endif
+    *next = nullptr;
+    environ = environment;
 }

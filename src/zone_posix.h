@@ -6,5 +6,5 @@
 // and lets the C library read only a regular file of complete, consistent
 // TZif data: any other file counts as one that is not there. Where the C
 // library is not glibc, TZ is then set so that it reads the zone as glibc
-// does. Called before tzset.
+// does. The environment keeps TZ and TZDIR alone. Called before tzset.
 void settleZone();
