@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -108,6 +109,24 @@ bool isConsistent(const unsigned char* p, const Counts& c, unsigned timeSize)
 
 bool isWellFormedRule(const char* text);
 
+// Where the zone data that isZoneData found has no rule for the times after
+// its table: then glibc keeps the last transition's offset, which not
+// every C library does.
+struct Ruleless {
+    bool is = false;
+    std::size_t tableEnd = 0;
+    long lastOffset = 0; // seconds east of UTC
+};
+Ruleless ruleless;
+
+// The offset of the last transition of a data block, or of its first type.
+long lastOffsetOf(const unsigned char* p, const Counts& c, unsigned timeSize)
+{
+    const unsigned char* const types = p + std::size_t{c.transitions} * (timeSize + 1);
+    const unsigned index = c.transitions == 0 ? 0 : types[-1];
+    return static_cast<std::int32_t>(count32(types + 6 * index));
+}
+
 // Whether size bytes of data are one zone's TZif data, whole, and no more.
 bool isZoneData(std::size_t size)
 {
@@ -121,8 +140,10 @@ bool isZoneData(std::size_t size)
         return false;
     const Counts first = countsAt(p);
     const std::uint64_t firstEnd = 44 + blockSize(first, 4);
-    if (version == '\0')
+    if (version == '\0') {
+        ruleless = {true, size, size == firstEnd ? lastOffsetOf(p + 44, first, 4) : 0};
         return firstEnd == size && isConsistent(p + 44, first, 4);
+    }
     if (firstEnd + 44 > size || std::memcmp(p + firstEnd, p, 5) != 0)
         return false;
     const Counts second = countsAt(p + firstEnd);
@@ -138,7 +159,11 @@ bool isZoneData(std::size_t size)
             return false;
     if (length != size - secondEnd - 2)
         return false;
-    return isConsistent(p + firstEnd + 44, second, 8) && (*rule == '\0' || isWellFormedRule(rule));
+    if (!isConsistent(p + firstEnd + 44, second, 8))
+        return false;
+    ruleless = {*rule == '\0' && second.transitions > 0, static_cast<std::size_t>(secondEnd),
+                lastOffsetOf(p + firstEnd + 44, second, 8)};
+    return *rule == '\0' || isWellFormedRule(rule);
 }
 
 // What a file holds, for the zone.
@@ -553,6 +578,36 @@ void writeRule(const Rule& rule, char* to)
 }
 #endif
 
+#ifndef __GLIBC__
+// Zone data without a rule after its table, as this C library reads it as
+// glibc does: marked as version 1 where it is (it takes version "\0" for
+// 2), with the last transition's offset as its rule; in a file of its own,
+// its descriptor's number written at number. Whether there is one.
+bool amendedCopy(char* number)
+{
+    const int copy = memfd_create("zone", MFD_CLOEXEC);
+    if (copy < 0)
+        return false;
+    if (data[4] == '\0')
+        data[4] = '1';
+    static char rule[32];
+    Writer out(rule);
+    out.text("\nSTD");
+    out.duration(-ruleless.lastOffset);
+    out.text("\n");
+    std::size_t ruleLength = 0;
+    while (rule[ruleLength] != '\0')
+        ++ruleLength;
+    if (write(copy, data, ruleless.tableEnd) != static_cast<ssize_t>(ruleless.tableEnd) ||
+        write(copy, rule, ruleLength) != static_cast<ssize_t>(ruleLength)) {
+        close(copy);
+        return false;
+    }
+    Writer(number).number(static_cast<unsigned long>(copy));
+    return true;
+}
+#endif
+
 } // namespace
 
 void settleZone()
@@ -602,7 +657,10 @@ void settleZone()
     else if (folderSetting != nullptr)
         *next++ = folderSetting;
 #else
-    if (file == ZoneFile::usable && named) {
+    static char copyPath[] = "TZ=/proc/self/fd/\0\0\0\0\0\0\0\0\0\0";
+    if (file == ZoneFile::usable && ruleless.is && amendedCopy(copyPath + 17)) {
+        *next++ = copyPath;
+    } else if (file == ZoneFile::usable && named) {
         // By its path, where this C library would look elsewhere for a name.
         char* start = path;
         if (*path != '/') {
