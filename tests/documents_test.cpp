@@ -9,8 +9,10 @@
 #include "linux_builds.h"
 #include "packages.h"
 #include "process.h"
+#include "project.h"
 #include "report_text.h"
 #include "scratch.h"
+#include "text.h"
 #include "tools.h"
 #include "wine.h"
 
@@ -28,13 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string version = PROJECT_VERSION;
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // The README's commands, each run as written in a folder of the test's own.
 class Readme : public testing::Test {
@@ -124,7 +119,9 @@ TEST_F(Readme, FakeTimeLinesTellThatDate)
         ASSERT_NE(line, "") << document << " shows no " << start;
         const std::string program = line.substr(line.rfind(' ') + 1);
         if (!fs::exists(folder / program))
-            GTEST_SKIP() << program << " was not built: install its cross compiler";
+            GTEST_SKIP() << program
+                         << " was not built: its compiler or its musl is missing, "
+                            "or QUENDAL_LINUX_CPUS leaves its CPU out";
         const Outcome outcome = run({"sh", "-c", "cd \"$0\" && " + line, folder.string()});
         EXPECT_EQ(outcome.out, report) << line;
         EXPECT_EQ(outcome.status, 6) << line;
@@ -316,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(In, DocumentedBatchInDosBox, testing::ValuesIn(document
 
 TEST_F(DocumentsInDosBox, TryBatLeavesTheReportAndItsErrorlevel)
 {
-    const std::string fakeTime = "@2024-12-21 12:00:00";
+    const std::string fakeTime = referenceDay;
     fs::copy_file(SOURCE_DIR "/doc/TRY.BAT", drive() / "TRY.BAT");
     runBatch(fakeTime, batch({"@ECHO OFF", "CALL TRY.BAT"}));
     EXPECT_EQ(onDrive("OUT.TXT"), runQuendal(fakeTime).out + "ERRORLEVEL 6\r\n");
@@ -342,7 +339,7 @@ TEST_F(DocumentsInDosBox, ReadmesCommandTellsTheFakedDate)
     const Outcome outcome =
         run({"sh", "-c", "cd \"$0\" && PATH=\"$0/bin:$PATH\" && " + line, folder.string()});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_TRUE(outcome.out.ends_with(runQuendal("@2024-12-21 12:00:00").out + "ERRORLEVEL 6\r\n"))
+    EXPECT_TRUE(outcome.out.ends_with(runQuendal(referenceDay).out + "ERRORLEVEL 6\r\n"))
         << outcome.out;
 }
 
@@ -360,7 +357,7 @@ TEST_F(ReadmeBatchUnderWine, SaysSoWhereThereIsNoQuendal)
     const fs::path empty = folder / "no quendal";
     fs::create_directories(empty);
     std::ofstream(empty / "week.bat", std::ios::binary) << documentedBatch(SOURCE_DIR "/README.md");
-    EXPECT_EQ(runAt("@2024-12-21 12:00:00", {"wine", "cmd", "/c", "week.bat"}, empty).out,
+    EXPECT_EQ(runAt(referenceDay, {"wine", "cmd", "/c", "week.bat"}, empty).out,
               "No QUENDAL here\r\n");
 }
 

@@ -41,21 +41,21 @@ TEST_F(DosBox, ReadsTheExitStatusExactly)
         writeFile(drive() / (name + ".COM"), endingWith(status));
         runBat += name + ".COM\r\n" + levelToFile(name + ".TXT");
     }
-    runBatch("@2024-12-21 12:00:00", runBat);
+    runBatch(referenceDay, runBat);
     for (const std::uint8_t status : statuses)
         EXPECT_EQ(levelIn("S" + std::to_string(status) + ".TXT"), std::to_string(status));
 }
 
 TEST_F(DosBox, EndsWithTheWeekdayWhenOutputGoesToNul)
 {
-    const std::string fakeTime = "@2024-12-21 12:00:00";
+    const std::string fakeTime = referenceDay;
     runBatch(fakeTime, batch({"@ECHO OFF", "QUENDAL.COM > NUL"}) + levelToFile("LEVEL.TXT"));
     EXPECT_EQ(levelIn("LEVEL.TXT"), std::to_string(runQuendal(fakeTime).status));
 }
 
 TEST_F(DosBox, TrustsOnlyTheLowHalvesThatDosPromises)
 {
-    const std::string fakeTime = "@2024-12-21 12:00:00";
+    const std::string fakeTime = referenceDay;
     const Outcome onLinux = runQuendal(fakeTime);
     fs::copy_file(SCRAMBLER_COM_PATH, drive() / "SCRAMBLE.COM");
 
@@ -67,7 +67,7 @@ TEST_F(DosBox, TrustsOnlyTheLowHalvesThatDosPromises)
 
 TEST_F(DosBox, StartsWithTheUpperHalfOfEspSet)
 {
-    const std::string fakeTime = "@2024-12-21 12:00:00";
+    const std::string fakeTime = referenceDay;
     const Outcome onLinux = runQuendal(fakeTime);
     fs::copy_file(LAUNCHER_COM_PATH, drive() / "LAUNCH.COM");
 
@@ -80,7 +80,7 @@ TEST_F(DosBox, ItsCalculationGivesThisMachinesResultOnEveryInput)
 {
     // Built with quendal.com's flags, linker script and platform file.
     fs::copy_file(SWEEP_COM_PATH, drive() / "SWEEP.COM");
-    runBatch("@2024-12-21 12:00:00", batch({"@ECHO OFF", "SWEEP.COM > SWEEP.TXT"}));
+    runBatch(referenceDay, batch({"@ECHO OFF", "SWEEP.COM > SWEEP.TXT"}));
     EXPECT_EQ(onDrive("SWEEP.TXT"), sweepReport()) << "quendal.com's calculation";
 }
 
@@ -120,7 +120,7 @@ TEST_F(DosBox, ReportsTheFieldsOfADateThatTheClockCannotGive)
         runBat += "FAKE" + n + ".COM\r\nQUENDAL.COM > OUT" + n + ".TXT\r\n" +
                   levelToFile("LEVEL" + n + ".TXT");
     }
-    runBatch("@2024-12-21 12:00:00", runBat);
+    runBatch(referenceDay, runBat);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const std::string n = std::to_string(i);

@@ -8,6 +8,8 @@
 #include "linux_builds.h"
 #include "packages.h"
 #include "process.h"
+#include "project.h"
+#include "report_text.h"
 #include "scratch.h"
 #include "tools.h"
 #include "wine.h"
@@ -23,8 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string version = PROJECT_VERSION;
 
 // Whether every line of a text ends in CR LF, as DOS reads it.
 bool hasDosLineEnds(const std::string& text)
@@ -96,10 +96,7 @@ TEST_F(Package, DebianPackageInstallsTheTestedQuendal)
     EXPECT_EQ(readFile(root / "usr/bin/quendal"), readFile(BUILT_QUENDAL))
         << "the package must ship the binary that was tested";
 
-    const std::string day = "@2024-12-21 12:00:00";
-    const Outcome unpacked = run(underFakeTime(day, {(root / "usr/bin/quendal").string()}));
-    EXPECT_EQ(unpacked.out, runQuendal(day).out);
-    EXPECT_EQ(unpacked.status, 6);
+    expectQuendalRunsFrom(root);
 }
 
 TEST_F(Package, NoneIsMadeOrSaidToBeMadeWithoutItsPrograms)
@@ -303,53 +300,6 @@ TEST_F(Package, DebianPackageDependsOnTheCLibraryAsItsSymbolsSay)
     EXPECT_EQ(libcDependsOf(BUILT_QUENDAL), depends);
 }
 
-// A field of an RPM package's header, as rpm's query format names it.
-std::string rpmField(const fs::path& rpm, const std::string& name)
-{
-    return run({"rpm", "-qp", "--queryformat", "%{" + name + "}", rpm.string()}).out;
-}
-
-// The lines of a text, in order.
-std::vector<std::string> sortedLines(const std::string& text)
-{
-    std::vector<std::string> lines = linesOf(text);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
-
-// Checks that rpmlint, as Fedora and openSUSE configure it
-// (tests/rpmlint.toml), finds nothing in an .rpm but three findings that
-// stand, each for its reason.
-void expectRpmlintFindsOnlyWhatStands(const fs::path& rpm)
-{
-    const std::map<std::string, std::string> standing = {
-        {"no-signature", "a release is signed with the maintainer's key, which no build holds"},
-        {"no-url-tag", "quendal has no home page yet"},
-        {"no-manual-page-for-binary",
-         "rpmlint 2.4.0 looks for the man page by its section, \"1\", not its name; the file "
-         "list above holds man1/quendal.1.gz"},
-    };
-    const Outcome lint = run({"rpmlint", "-c", SOURCE_DIR "/tests/rpmlint.toml", rpm.string()});
-    const std::regex finding("^quendal\\.[^:]+: [EW]: ([a-z0-9-]+)");
-    int findings = 0;
-    for (const std::string& line : sortedLines(lint.out)) {
-        std::smatch parts;
-        if (!std::regex_search(line, parts, finding))
-            continue;
-        ++findings;
-        EXPECT_TRUE(standing.contains(parts[1])) << line;
-    }
-    EXPECT_GT(findings, 0) << "rpmlint said nothing at all:\n" << lint.out << lint.err;
-}
-
-// The files of quendal's .rpm, however it is built.
-const std::vector<std::string> filesOfTheRpm = {"/usr/bin/quendal",
-                                                "/usr/share/doc/quendal",
-                                                "/usr/share/doc/quendal/changelog",
-                                                "/usr/share/licenses/quendal",
-                                                "/usr/share/licenses/quendal/LICENSE",
-                                                "/usr/share/man/man1/quendal.1.gz"};
-
 // Checks what every .rpm must be, native or foreign, for the program it was
 // made from: its header, its files, the program as tested, what it requires
 // and what rpmlint says; the files unpacked in root.
@@ -416,10 +366,7 @@ TEST_F(Package, RpmPackageHoldsTheTestedQuendalAndInstallsAndRemovesCleanly)
     const fs::path root = folder / "root";
     const Outcome installed = run({"rpm", "--root", root.string(), "-i", "--nodeps", rpm.string()});
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-    const std::string day = "@2024-12-21 12:00:00";
-    const Outcome ran = run(underFakeTime(day, {(root / "usr/bin/quendal").string()}));
-    EXPECT_EQ(ran.out, runQuendal(day).out);
-    EXPECT_EQ(ran.status, 6);
+    expectQuendalRunsFrom(root);
     const Outcome removed = run({"rpm", "--root", root.string(), "-e", "quendal"});
     ASSERT_EQ(removed.status, 0) << removed.out << removed.err;
     // Nothing but rpm's own database, wherever this rpm keeps it.
@@ -430,172 +377,6 @@ TEST_F(Package, RpmPackageHoldsTheTestedQuendalAndInstallsAndRemovesCleanly)
         if (!file.starts_with(database))
             left.push_back(file);
     EXPECT_EQ(left, std::vector<std::string>{}) << "left behind by rpm -e";
-}
-
-// A test of the built program that each recipe's check must run, beside the
-// unit tests.
-const std::string linuxTestOfTheRecipes = "On/Quendal.ReportsTodayAndEndsWithItsNumber/native";
-
-// The recipes in the source tarball, as a distribution's packager uses them:
-// built from the tarball by the distribution's own tool, with the tests,
-// installed into a scratch root, run, and removed.
-class Recipe : public testing::Test {
-protected:
-    // Runs quendal as installed below root at a faked date.
-    static void expectToRunFrom(const fs::path& root)
-    {
-        const std::string day = "@2024-12-21 12:00:00";
-        const Outcome ran = run(underFakeTime(day, {(root / "usr/bin/quendal").string()}));
-        EXPECT_EQ(ran.out, runQuendal(day).out);
-        EXPECT_EQ(ran.status, 6);
-    }
-
-    ScratchFolder scratch;
-    const fs::path folder = scratch.path();
-};
-
-TEST_F(Recipe, RpmbuildTaBuildsTestsAndInstallsQuendal)
-{
-    SKIP_WITHOUT("rpmbuild", "rpm", "rpmlint", "faketime");
-    // Debian's rpm knows none of the packages that the spec's BuildRequires
-    // name, so they go unchecked.
-    // A copy of the tarball, where rpmbuild can work whatever the build's
-    // folder is called.
-    const fs::path tarball = folder / fs::path(TARBALL_PATH).filename();
-    fs::copy_file(TARBALL_PATH, tarball);
-    const Outcome built = run({"rpmbuild", "-ta", "--nodeps", "--define",
-                               "_topdir " + (folder / "rpmbuild").string(), tarball.string()});
-    ASSERT_EQ(built.status, 0) << endOf(built.out, 3000) << built.err;
-    EXPECT_NE(built.out.find("100% tests passed"), std::string::npos) << "%check ran no tests";
-    EXPECT_NE(built.out.find(linuxTestOfTheRecipes), std::string::npos)
-        << "%check ran no test of the program";
-    EXPECT_EQ(built.out.find("tests did not run"), std::string::npos) << endOf(built.out, 3000);
-    std::string arch = run({"rpm", "--eval", "%{_target_cpu}"}).out;
-    arch.pop_back();
-    const fs::path rpm =
-        folder / "rpmbuild/RPMS" / arch / ("quendal-" + version + "-1." + arch + ".rpm");
-    ASSERT_TRUE(fs::exists(rpm)) << rpm;
-    EXPECT_EQ(rpmField(rpm, "VERSION"), version);
-    EXPECT_EQ(rpmField(rpm, "PACKAGER"), QUENDAL_MAINTAINER);
-    EXPECT_EQ(sortedLines(run({"rpm", "-qlp", rpm.string()}).out), filesOfTheRpm);
-    EXPECT_TRUE(run({"rpm", "-qp", "--changelog", rpm.string()})
-                    .out.starts_with("* Wed Dec 23 2026 Quendal developers <"));
-    expectRpmlintFindsOnlyWhatStands(rpm);
-
-    const fs::path root = folder / "root";
-    const Outcome installed = run({"rpm", "--root", root.string(), "-i", "--nodeps", rpm.string()});
-    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-    expectToRunFrom(root);
-    EXPECT_EQ(run({"rpm", "--root", root.string(), "-e", "quendal"}).status, 0);
-    EXPECT_FALSE(fs::exists(root / "usr/bin/quendal"));
-}
-
-TEST_F(Recipe, MakepkgBuildsTestsAndInstallsQuendal)
-{
-    SKIP_WITHOUT("makepkg", "pacman", "bsdtar", "fakeroot", "faketime");
-    // makepkg beside the tarball, with the tarball's PKGBUILD and its sum
-    // put in, as a packager does; as a user other than root, as makepkg
-    // insists.
-    const fs::path work = folder / "arch";
-    fs::create_directories(work / "home");
-    fs::copy_file(TARBALL_PATH, work / fs::path(TARBALL_PATH).filename());
-    std::string recipe =
-        run({"tar", "-xzOf", TARBALL_PATH, "quendal-" + version + "/packaging/arch/PKGBUILD"}).out;
-    const std::string sum = run({"sha256sum", TARBALL_PATH}).out.substr(0, 64);
-    recipe.replace(recipe.find("sha256sums=('SKIP')"), 19, "sha256sums=('" + sum + "')");
-    std::ofstream(work / "PKGBUILD") << recipe;
-    fs::create_directories(work / "tmp");
-    std::vector<std::string> makepkg = {"env",
-                                        "HOME=" + (work / "home").string(),
-                                        "TMPDIR=" + (work / "tmp").string(),
-                                        "MAKEFLAGS=-j" + std::to_string(buildJobs()),
-                                        "makepkg",
-                                        "--nodeps",
-                                        "--noconfirm"};
-    if (geteuid() == 0) {
-        fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
-        ASSERT_EQ(run({"chown", "-R", "nobody:nogroup", work.string()}).status, 0);
-        makepkg.insert(makepkg.begin(),
-                       {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
-    }
-    const Outcome built =
-        run(joined({"sh", "-c", "cd \"$0\" && exec \"$@\"", work.string()}, makepkg));
-    ASSERT_EQ(built.status, 0) << endOf(built.out, 3000) << built.err;
-    EXPECT_NE(built.out.find("100% tests passed"), std::string::npos) << "check() ran no tests";
-    EXPECT_NE(built.out.find(linuxTestOfTheRecipes), std::string::npos)
-        << "check() ran no test of the program";
-    EXPECT_EQ(built.out.find("tests did not run"), std::string::npos) << endOf(built.out, 3000);
-    fs::path package;
-    for (const auto& entry : fs::directory_iterator(work))
-        if (entry.path().filename().string().starts_with("quendal-" + version + "-1-"))
-            package = entry.path();
-    ASSERT_FALSE(package.empty()) << "makepkg made no package";
-
-    const fs::path root = folder / "root";
-    fs::create_directories(root / "var/lib/pacman");
-    const std::vector<std::string> pacman = {
-        "pacman",   "--root",    root.string(), "--dbpath", (root / "var/lib/pacman").string(),
-        "--config", "/dev/null", "--noconfirm"};
-    const Outcome installed = run(joined(pacman, {"--nodeps", "--nodeps", "-U", package.string()}));
-    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-    // The program's files, and none of the Debian package's own documents.
-    std::vector<std::string> files = filesBelow(root);
-    std::erase_if(files, [](const std::string& file) { return file.starts_with("var/"); });
-    EXPECT_EQ(files,
-              (std::vector<std::string>{"usr/bin/quendal", "usr/share/licenses/quendal/LICENSE",
-                                        "usr/share/man/man1/quendal.1.gz"}));
-    expectToRunFrom(root);
-    EXPECT_EQ(run(joined(pacman, {"-R", "quendal"})).status, 0);
-    EXPECT_FALSE(fs::exists(root / "usr/bin/quendal"));
-}
-
-TEST_F(Recipe, ChecksFailWhereATestSkipsAndNeedWhatTheTestsNeed)
-{
-    // Each recipe's check, as the tarball carries it, run where ctest
-    // reports tests that passed, then tests of which one was skipped, as
-    // ctest does without faketime, passing either way.
-    const std::string prefix = "quendal-" + version + "/";
-    const std::string spec = run({"tar", "-xzOf", TARBALL_PATH, prefix + "quendal.spec"}).out;
-    const std::string pkgbuild =
-        run({"tar", "-xzOf", TARBALL_PATH, prefix + "packaging/arch/PKGBUILD"}).out;
-    EXPECT_TRUE(std::regex_search(spec, std::regex("\nBuildRequires: +/usr/bin/faketime\n")))
-        << spec;
-    EXPECT_TRUE(std::regex_search(pkgbuild, std::regex("\ncheckdepends=\\('libfaketime'\\)")))
-        << pkgbuild;
-    for (const std::string obsolete : {"\nBuildRoot:", "\nGroup:"})
-        EXPECT_EQ(spec.find(obsolete), std::string::npos) << obsolete;
-    EXPECT_TRUE(spec.find("\nPackager:       " QUENDAL_MAINTAINER "\n") != std::string::npos);
-
-    // The %check section, its one macro left out, as rpmbuild's shell runs
-    // it; check() as makepkg's bash runs it.
-    std::smatch section;
-    ASSERT_TRUE(std::regex_search(spec, section,
-                                  std::regex("\n%check\n([^%]*(%\\{\\?_smp_mflags\\}[^%]*)?)\n%")))
-        << spec;
-    const std::string specCheck =
-        std::regex_replace(section[1].str(), std::regex("%\\{\\?_smp_mflags\\}"), "");
-    std::ofstream(folder / "PKGBUILD") << pkgbuild;
-    const std::pair<const char*, std::vector<std::string>> checks[] = {
-        {"%check", {"sh", "-e", "-c", specCheck}},
-        {"check()", {"bash", "-e", "-c", "source ./PKGBUILD && check"}},
-    };
-    fs::create_directories(folder / "bin");
-    fs::create_directories(folder / "build");
-    const std::string passed = "100% tests passed, 0 tests failed out of 2\n";
-    const std::string skipped = "100% tests passed, 0 tests failed out of 2\n\n"
-                                "The following tests did not run:\n"
-                                "\t  1 - Quendal.TellsTheDate (Skipped)\n";
-    for (const auto& [name, command] : checks)
-        for (const std::string& said : {passed, skipped}) {
-            std::ofstream(folder / "bin/ctest") << "#!/bin/sh\nprintf '%s' '" << said << "'\n";
-            fs::permissions(folder / "bin/ctest", fs::perms::owner_exec, fs::perm_options::add);
-            const Outcome checked =
-                run(joined({"env", "PATH=" + (folder / "bin").string() + ":" + std::getenv("PATH"),
-                            "sh", "-c", "cd \"$0\" && exec \"$@\"", folder.string()},
-                           command));
-            EXPECT_EQ(checked.status != 0, said == skipped) << name << " on\n"
-                                                            << said << checked.err;
-        }
 }
 
 // The zips' programs run from the folders that they are unpacked into, in
@@ -618,7 +399,7 @@ TEST_F(ZipInDosBox, FreeDosPackageRunsFromItsTree)
     const fs::path zip = makePackage("ZIP", folder / "packages", "quendal.zip");
     ASSERT_TRUE(unpackZip(zip, folder / "freedos"));
     mounted = folder / "freedos";
-    const std::string fakeTime = "@2024-12-21 12:00:00";
+    const std::string fakeTime = referenceDay;
     runBatch(fakeTime, batch({"@ECHO OFF", "BIN\\QUENDAL.COM > OUT.TXT"}));
     EXPECT_EQ(onDrive("OUT.TXT"), runQuendal(fakeTime).out);
 }
@@ -650,7 +431,7 @@ TEST_F(ZipInDosBox, FreeDosReadmesCopyAndRemovalWorkAsWritten)
         documentedCommands(readme, "DEL") + documentedCommands(readme, "RMDIR");
     ASSERT_NE(copy, "");
     ASSERT_NE(removal, "");
-    const std::string fakeTime = "@2024-12-21 12:00:00";
+    const std::string fakeTime = referenceDay;
     runBatch(fakeTime, batch({"@ECHO OFF"}) + copy + "C:\\DOS\\QUENDAL.COM > OUT.TXT\r\n" +
                            "SET DOSDIR=C:\\FDOS\r\n" + removal);
     EXPECT_EQ(onDrive("OUT.TXT"), runQuendal(fakeTime).out);

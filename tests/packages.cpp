@@ -2,8 +2,12 @@
 #include "packages.h"
 
 #include "process.h"
+#include "report_text.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -35,4 +39,45 @@ bool unpackZip(const fs::path& zip, const fs::path& folder)
     return run({"sh", "-c", "cd \"$1\" && \"$0\" -E tar xf \"$2\"", CMAKE_COMMAND, folder.string(),
                 zip.string()})
                .status == 0;
+}
+
+std::string rpmField(const fs::path& rpm, const std::string& name)
+{
+    return run({"rpm", "-qp", "--queryformat", "%{" + name + "}", rpm.string()}).out;
+}
+
+std::vector<std::string> sortedLines(const std::string& text)
+{
+    std::vector<std::string> lines = linesOf(text);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+void expectRpmlintFindsOnlyWhatStands(const fs::path& rpm)
+{
+    const std::map<std::string, std::string> standing = {
+        {"no-signature", "a release is signed with the maintainer's key, which no build holds"},
+        {"no-url-tag", "quendal has no home page yet"},
+        {"no-manual-page-for-binary",
+         "rpmlint 2.4.0 looks for the man page by its section, \"1\", not its name; the file "
+         "list above holds man1/quendal.1.gz"},
+    };
+    const Outcome lint = run({"rpmlint", "-c", SOURCE_DIR "/tests/rpmlint.toml", rpm.string()});
+    const std::regex finding("^quendal\\.[^:]+: [EW]: ([a-z0-9-]+)");
+    int findings = 0;
+    for (const std::string& line : sortedLines(lint.out)) {
+        std::smatch parts;
+        if (!std::regex_search(line, parts, finding))
+            continue;
+        ++findings;
+        EXPECT_TRUE(standing.contains(parts[1])) << line;
+    }
+    EXPECT_GT(findings, 0) << "rpmlint said nothing at all:\n" << lint.out << lint.err;
+}
+
+void expectQuendalRunsFrom(const fs::path& root)
+{
+    const Outcome ran = run(underFakeTime(referenceDay, {(root / "usr/bin/quendal").string()}));
+    EXPECT_EQ(ran.out, runQuendal(referenceDay).out) << root;
+    EXPECT_EQ(ran.status, 6) << root;
 }

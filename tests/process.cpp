@@ -276,3 +276,15 @@ Outcome runQuendal(const std::string& fakeTime, const std::string& zone)
 {
     return run(underFakeTime(fakeTime, {quendalUnderTest()}, zone));
 }
+
+std::vector<std::string> asNobodyWhereRoot(const std::string& folder, const std::string& owned,
+                                           std::vector<std::string> command)
+{
+    if (geteuid() != 0)
+        return command;
+    std::filesystem::permissions(folder, std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    if (run({"chown", "-R", "nobody:nogroup", owned}).status != 0)
+        return {};
+    return joined({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"}, command);
+}

@@ -93,3 +93,11 @@ constexpr int killedByItsTimeLimit = 137;
 
 // What the Linux quendal writes and ends with at a fake time.
 Outcome runQuendal(const std::string& fakeTime, const std::string& zone = "");
+
+// The command as the user nobody runs it where the tests run as root, as
+// makepkg refuses root and a mode is seen to hold only against another user:
+// owned, and all below it, handed to nobody, and folder, which holds it,
+// opened for others to pass through. The command itself where the tests are
+// not root; empty where the handing over failed.
+std::vector<std::string> asNobodyWhereRoot(const std::string& folder, const std::string& owned,
+                                           std::vector<std::string> command);

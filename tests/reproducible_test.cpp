@@ -4,6 +4,7 @@
 
 #include "linux_builds.h"
 #include "process.h"
+#include "project.h"
 #include "scratch.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string version = PROJECT_VERSION;
 
 // What the failed tests of a run said, a few lines from each failure.
 std::string failuresIn(const std::string& log)

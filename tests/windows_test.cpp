@@ -103,7 +103,7 @@ TEST_P(QuendalExe, ItsCalculationGivesThisMachinesResultOnEveryInput)
 {
     // Built as its quendal.exe is.
     fs::copy_file(GetParam().sweep, in / "sweep.exe", fs::copy_options::overwrite_existing);
-    const Outcome sweep = runAt("@2024-12-21 12:00:00", {"wine", "sweep.exe"}, in);
+    const Outcome sweep = runAt(referenceDay, {"wine", "sweep.exe"}, in);
     EXPECT_EQ(sweep.out, sweepReport()) << GetParam().cpu << "'s calculation";
     EXPECT_EQ(sweep.status, 0);
 }

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// Trees that a test configures and builds of its own from these sources: the
+// fixture that gives each such test a folder, and what configures one.
+#pragma once
+
+#include "build_facts.h"
+#include "process.h"
+#include "project.h"
+#include "scratch.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+class Build : public testing::Test {
+protected:
+    ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path();
+};
+
+// What configures a tree with every compiler hidden from find_program, which
+// searches /usr/bin and /bin, and the options given; what the build is to
+// find is named outright.
+inline std::vector<std::string> withoutCompilers(const std::filesystem::path& tree,
+                                                 const std::vector<std::string>& options)
+{
+    return joined({CMAKE_COMMAND, "-S", SOURCE_DIR, "-B", tree.string(), "-DBUILD_TESTING=OFF",
+                   "-DCMAKE_IGNORE_PATH=/usr/bin;/bin", "-DCMAKE_CXX_COMPILER=/usr/bin/g++",
+                   "-DCMAKE_MAKE_PROGRAM=/usr/bin/make", "-DCMAKE_AR=/usr/bin/ar",
+                   "-DCMAKE_RANLIB=/usr/bin/ranlib", "-DCMAKE_STRIP=/usr/bin/strip"},
+                  options);
+}

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+// The scripts of cmake/ on their own, each on a case of the test's making:
+// the packages that test-all installs, the RPM %changelog written from
+// Debian's, the sweeps built as their programs.
+
+#include "build_tree.h"
+#include "git_fixture.h"
+#include "text.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iomanip>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(Build, TestAllInstallsEveryPackageThatTheConfigureAsksFor)
+{
+    // Every platform and CPU left unbuilt, each saying what to install.
+    const Outcome configured = run(withoutCompilers(folder / "t", {}));
+    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+    std::set<std::string> asked;
+    const std::regex install("apt-get install (.+)");
+    for (const std::string& line : linesOf(configured.out)) {
+        std::smatch packages;
+        if (!std::regex_search(line, packages, install))
+            continue;
+        std::istringstream words(packages[1].str());
+        asked.insert(std::istream_iterator<std::string>(words), {});
+    }
+    ASSERT_FALSE(asked.empty()) << configured.out;
+
+    const Outcome listed = run({CMAKE_COMMAND, "-P", SOURCE_DIR "/cmake/test_packages.cmake"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const std::vector<std::string> lines = linesOf(listed.out);
+    const std::set<std::string> installed(lines.begin(), lines.end());
+    for (const std::string& package : asked)
+        EXPECT_TRUE(installed.contains(package)) << package << " is asked for, not installed";
+}
+
+TEST_F(Build, WritesTheRpmChangelogOfEachEntryWhole)
+{
+    const fs::path changelog = folder / "changelog";
+    std::ofstream(changelog) << "quendal (2.0.0) unstable; urgency=medium\n\n"
+                                "  * The newer's first item,\n"
+                                "    over two lines.\n"
+                                "  * Its second.\n\n"
+                                " -- Ann <ann@example.org>  Sat, 02 Jan 2027 03:04:05 +0000\n\n"
+                                "quendal (1.0.0) unstable; urgency=medium\n\n"
+                                "  * The older's only item,\n"
+                                "    over\n"
+                                "    three lines.\n\n"
+                                " -- Bob <bob@example.org>  Tue, 22 Dec 2026 12:00:00 +0000\n";
+    const fs::path script = folder / "write.cmake";
+    std::ofstream(script) << "include(\"${FUNCTION}\")\nrpm_changelog(\"${IN}\" 3 \"${OUT}\")\n";
+    const fs::path written = folder / "written";
+    const Outcome wrote =
+        run({CMAKE_COMMAND, "-DFUNCTION=" SOURCE_DIR "/cmake/rpm_changelog.cmake",
+             "-DIN=" + changelog.string(), "-DOUT=" + written.string(), "-P", script.string()});
+    ASSERT_EQ(wrote.status, 0) << wrote.err;
+    EXPECT_EQ(readFile(written), "* Sat Jan 02 2027 Ann <ann@example.org> - 2.0.0-3\n"
+                                 "- The newer's first item,\n"
+                                 "  over two lines.\n"
+                                 "- Its second.\n"
+                                 "\n"
+                                 "* Tue Dec 22 2026 Bob <bob@example.org> - 1.0.0-3\n"
+                                 "- The older's only item,\n"
+                                 "  over\n"
+                                 "  three lines.\n");
+}
+
+// The line that builds a program of another platform, as the build's tool
+// would run it, without its sources and its output: its compiler and flags.
+std::vector<std::string> flagsThatBuild(const std::string& target)
+{
+    const Outcome commands = std::string(CMAKE_GENERATOR_NAME).find("Ninja") != std::string::npos
+                                 ? run({"ninja", "-C", BINARY_DIR, "-t", "commands", target})
+                                 : run({"make", "-n", "-B", "-C", BINARY_DIR, target});
+    EXPECT_EQ(commands.status, 0) << commands.err;
+    std::vector<std::string> flags;
+    for (const std::string& line : linesOf(commands.out)) {
+        if (!contains(line, "SOURCE_DATE_EPOCH=") || !contains(line, " -o "))
+            continue;
+        std::istringstream words(line.substr(line.find("SOURCE_DATE_EPOCH=")));
+        // Words with a blank come quoted, as the shell takes them.
+        for (std::string word; words >> std::quoted(word);)
+            if (word == "-o")
+                words >> std::quoted(word); // the output
+            else if (!word.ends_with(".cpp"))
+                flags.push_back(word);
+    }
+    return flags;
+}
+
+TEST_F(Build, BuildsEachSweepAsItsProgram)
+{
+    // So that the sweep holds the calculation as the program has it.
+    const std::pair<std::string, std::string> pairs[] = {{"quendal_com", "sweep_com"},
+                                                         {"quendal_exe", "sweep_exe"},
+                                                         {"quendal_exe32", "sweep_exe32"},
+                                                         {"quendal_static", "static_sweep"}};
+    int compared = 0;
+    for (const auto& [program, sweep] : pairs) {
+        if (!hasTarget(BINARY_DIR, program))
+            continue;
+        const std::vector<std::string> flags = flagsThatBuild(program);
+        EXPECT_FALSE(flags.empty()) << "no line builds " << program;
+        EXPECT_EQ(flagsThatBuild(sweep), flags) << sweep << " against " << program;
+        ++compared;
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "no program of another platform was built: apt-get install " DOS_PACKAGES
+                        " " WINDOWS_PACKAGES;
+}
+
+} // namespace
