@@ -8,18 +8,15 @@
 find_program(DOS_CXX i686-linux-gnu-g++)
 
 set(DOS_FLAGS
-    -std=c++20 -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti
+    -std=c++20 -m16 -march=i386 -ffreestanding ${QUENDAL_NO_RUNTIME}
     -fno-asynchronous-unwind-tables -fno-pic -fno-stack-protector ${QUENDAL_WARNINGS}
-    ${QUENDAL_PATH_MAP}
+    ${QUENDAL_WARNINGS_AS_ERRORS} ${QUENDAL_PATH_MAP}
     # No x87 instruction: the program must run on a 386SX or 486SX, which have
     # no coprocessor. Any floating point that came back would fail the link.
     -mno-80387
     # For size: the whole program optimised as one, arguments in registers
     # and a 4-byte stack alignment.
     -Oz -flto -fomit-frame-pointer -mregparm=3 -mpreferred-stack-boundary=2)
-if(CMAKE_COMPILE_WARNING_AS_ERROR)
-    list(APPEND DOS_FLAGS -Werror)
-endif()
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/quendal_com.ld)
 # No library at all. -u main keeps main for the start-up code, whose call
 # from assembly the whole-program optimisation cannot see. A section that the

@@ -9,10 +9,10 @@ include(ExternalProject)
 file(GLOB toolchains RELATIVE ${PROJECT_SOURCE_DIR}/cmake/toolchains
      ${PROJECT_SOURCE_DIR}/cmake/toolchains/linux-*.cmake)
 list(TRANSFORM toolchains REPLACE "^linux-(.*)\\.cmake$" "\\1" OUTPUT_VARIABLE known_cpus)
-list(JOIN known_cpus " " known_cpus_text)
+list(JOIN known_cpus " " QUENDAL_KNOWN_CPUS_TEXT)
 
 if(NOT DEFINED QUENDAL_LINUX_CPUS)
-    set(QUENDAL_LINUX_CPUS ${known_cpus_text})
+    set(QUENDAL_LINUX_CPUS ${QUENDAL_KNOWN_CPUS_TEXT})
 endif()
 # Blanks or semicolons between the names: "arm64 s390x" as a shell gives it.
 string(REPLACE " " ";" QUENDAL_LINUX_CPU_LIST "${QUENDAL_LINUX_CPUS}")
@@ -21,13 +21,13 @@ list(REMOVE_DUPLICATES QUENDAL_LINUX_CPU_LIST)
 foreach(cpu IN LISTS QUENDAL_LINUX_CPU_LIST)
     if(NOT cpu IN_LIST known_cpus)
         message(FATAL_ERROR "QUENDAL_LINUX_CPUS names '${cpu}', which quendal has no toolchain "
-                            "file for; the CPUs it knows are: ${known_cpus_text}")
+                            "file for; the CPUs it knows are: ${QUENDAL_KNOWN_CPUS_TEXT}")
     endif()
 endforeach()
 
 # What a toolchain file tells of its CPU, as PREFIX_COMPILER, _EMULATOR,
-# _RPM_ARCHITECTURE, _PACKAGES, _HARDENING_DIFFERS, _MACHINE (as uname -m
-# names it), _MUSL_TRIPLET and _STATIC_PIE (as the file says it, "" where it
+# _RPM_ARCHITECTURE, _PACKAGES, _MACHINE (as uname -m names it),
+# _MUSL_TRIPLET and _STATIC_PIE (as the file says it, "" where it
 # says nothing) in the caller; read in a function, so that nothing else of it
 # reaches this build.
 function(read_toolchain file prefix)
@@ -37,7 +37,6 @@ function(read_toolchain file prefix)
     set(${prefix}_EMULATOR ${CMAKE_CROSSCOMPILING_EMULATOR} PARENT_SCOPE)
     set(${prefix}_RPM_ARCHITECTURE ${QUENDAL_RPM_ARCHITECTURE} PARENT_SCOPE)
     set(${prefix}_PACKAGES ${QUENDAL_PACKAGES} PARENT_SCOPE)
-    set(${prefix}_HARDENING_DIFFERS "${QUENDAL_HARDENING_DIFFERS}" PARENT_SCOPE)
     set(${prefix}_MACHINE ${CMAKE_SYSTEM_PROCESSOR} PARENT_SCOPE)
     set(${prefix}_MUSL_TRIPLET ${QUENDAL_MUSL_TRIPLET} PARENT_SCOPE)
     set(${prefix}_STATIC_PIE "${QUENDAL_STATIC_PIE}" PARENT_SCOPE)

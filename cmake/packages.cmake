@@ -53,7 +53,6 @@ rpm_changelog(${PROJECT_SOURCE_DIR}/doc/changelog 1 ${PROJECT_BINARY_DIR}/rpm_ch
 # (cmake/source_tarball.cmake).
 set(QUENDAL_SOURCE_TARBALL ${PROJECT_BINARY_DIR}/quendal-${PROJECT_VERSION}.tar.gz)
 set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CMakeFiles/CPackSourceConfig.cmake)
-file(REMOVE ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake) # where an older build tree has it
 if(NOT CMAKE_CROSSCOMPILING)
     # The / keeps a blank at the end of the folder's name, which -D drops.
     set(pack_source ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/

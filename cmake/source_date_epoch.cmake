@@ -6,19 +6,19 @@
 # gives the release's bytes; else the date of the newest entry of the
 # changelog, as Debian's tools take it.
 include("${CMAKE_CURRENT_LIST_DIR}/git_checkout.cmake")
-git_checkout(${PROJECT_SOURCE_DIR} in_git)
+git_checkout(${PROJECT_SOURCE_DIR} QUENDAL_IN_GIT)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(QUENDAL_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
 elseif(QUENDAL_DRIVING_BUILDS_DATE)
     # A cross build takes the date of the build that drives it, which
     # configures it again when the date changes.
     set(QUENDAL_SOURCE_DATE_EPOCH ${QUENDAL_DRIVING_BUILDS_DATE})
-elseif(in_git)
+elseif(QUENDAL_IN_GIT)
     execute_process(
         COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
         OUTPUT_VARIABLE QUENDAL_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
-if(NOT QUENDAL_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$" AND NOT in_git
+if(NOT QUENDAL_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$" AND NOT QUENDAL_IN_GIT
    AND EXISTS "${PROJECT_SOURCE_DIR}/SOURCE_DATE_EPOCH")
     file(STRINGS "${PROJECT_SOURCE_DIR}/SOURCE_DATE_EPOCH" QUENDAL_SOURCE_DATE_EPOCH LIMIT_COUNT 1)
 endif()

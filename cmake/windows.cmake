@@ -5,10 +5,8 @@
 # 64-bit Windows runs too, and ARM64 Windows through its x86 emulation. Each
 # is built whenever its compiler is present.
 
-set(windows_flags -std=c++20 -O2 -fno-exceptions -fno-rtti ${QUENDAL_WARNINGS} ${QUENDAL_PATH_MAP})
-if(CMAKE_COMPILE_WARNING_AS_ERROR)
-    list(APPEND windows_flags -Werror)
-endif()
+set(windows_flags -std=c++20 -O2 ${QUENDAL_NO_RUNTIME} ${QUENDAL_WARNINGS}
+    ${QUENDAL_WARNINGS_AS_ERRORS} ${QUENDAL_PATH_MAP})
 
 # One quendal.exe, built as TARGET into FOLDER/quendal.exe, which
 # OUTPUT_VARIABLE names ("" where COMPILER is missing), with what

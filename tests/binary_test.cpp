@@ -49,8 +49,7 @@ protected:
 // and -fcf-protection, which x86 alone has here, marks a program for IBT and
 // shadow stacks only where every object linked into it is marked, and
 // Debian 12's own start-up files, crt1.o and crti.o, are not. The mark is
-// not forced. A CPU whose answers differ says so in its toolchain file, as
-// QUENDAL_HARDENING_DIFFERS.
+// not forced.
 const std::string hardenedEverywhere =
     " Position Independent Executable: yes\n"
     " Stack protected: yes\n"
@@ -60,26 +59,10 @@ const std::string hardenedEverywhere =
     " Stack clash protection: unknown, no -fstack-clash-protection instructions found\n"
     " Control flow integrity: no, not found!\n";
 
-// What hardening-check says of a build: the lines above, each replaced by
-// the line of the same name that its toolchain file gives.
-std::string hardeningOf(const LinuxBuild& build)
-{
-    std::string answers = hardenedEverywhere;
-    std::istringstream differs(build.hardeningDiffers);
-    for (std::string line; std::getline(differs, line);) {
-        const std::size_t name = answers.find(" " + line.substr(0, line.find(':') + 1));
-        if (name != std::string::npos)
-            answers.replace(name, answers.find('\n', name) - name, " " + line);
-        else
-            ADD_FAILURE() << "hardening-check has no line for " << line;
-    }
-    return answers;
-}
-
 TEST_P(LinuxBinary, IsHardenedAsDebianBuildsIt)
 {
     SKIP_WITHOUT("hardening-check");
-    const std::string expected = hardeningOf(GetParam());
+    const std::string expected = hardenedEverywhere;
     const Outcome check = run({"hardening-check", program()});
     EXPECT_EQ(check.out, program() + ":\n" + expected);
     // It fails a program for any line that is not yes.

@@ -19,7 +19,6 @@ struct LinuxBuild {
     std::string rpmArchitecture;      // RPM's name for it: aarch64, armv7hl, ...
     std::vector<std::string> command; // what runs it: [emulator words...] program
     std::vector<std::string> sweep;   // what runs its sweep of the calculation
-    std::string hardeningDiffers;     // the lines of hardening-check that differ on it
 };
 
 inline const std::vector<LinuxBuild> linuxBuilds = [] {
@@ -45,7 +44,7 @@ inline const std::vector<StaticBuild> staticBuilds = {STATIC_BUILDS};
 inline const std::vector<LinuxBuild> staticLinuxBuilds = [] {
     std::vector<LinuxBuild> builds;
     for (const StaticBuild& build : staticBuilds)
-        builds.push_back({build.machine, "", build.command, build.sweep, ""});
+        builds.push_back({build.machine, "", build.command, build.sweep});
     return builds;
 }();
 
