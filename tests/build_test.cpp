@@ -27,8 +27,7 @@ namespace fs = std::filesystem;
 // The CPUs that have a toolchain file, by name, in order.
 std::vector<std::string> knownCpus()
 {
-    std::istringstream words(KNOWN_LINUX_CPUS);
-    return {std::istream_iterator<std::string>(words), {}};
+    return wordsOf(KNOWN_LINUX_CPUS);
 }
 
 // A cross build of this tree, the first unless named; skips the test where

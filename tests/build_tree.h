@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Trees that a test configures and builds of its own from these sources: the
-// fixture that gives each such test a folder, and what configures one.
+// fixture that gives each such test a folder, and what configures, lists and
+// builds one.
 #pragma once
 
 #include "build_facts.h"
@@ -12,6 +13,26 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+// Copies the sources, their git checkout with them but no build tree, into a
+// new folder; whether it could.
+bool copySources(const std::string& to);
+
+// What configures a tree of a test's own from sources, with the generator and
+// the compiler of the build that runs the tests, and the options given.
+std::vector<std::string> configureCommand(const std::string& sources, const std::string& tree,
+                                          const std::vector<std::string>& options = {});
+
+// The targets that a configured tree can build.
+std::vector<std::string> targetsOf(const std::string& tree);
+bool hasTarget(const std::string& tree, const std::string& target);
+
+// The CPUs that a configured tree cross-builds quendal for, in order.
+std::vector<std::string> crossBuildsOf(const std::string& tree);
+
+// How many jobs a build that a test starts may run at once: JOBS, as
+// scripts/test-all is given it, else one for each processor.
+int buildJobs();
 
 class Build : public testing::Test {
 protected:

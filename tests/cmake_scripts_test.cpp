@@ -33,8 +33,8 @@ TEST_F(Build, TestAllInstallsEveryPackageThatTheConfigureAsksFor)
         std::smatch packages;
         if (!std::regex_search(line, packages, install))
             continue;
-        std::istringstream words(packages[1].str());
-        asked.insert(std::istream_iterator<std::string>(words), {});
+        const std::vector<std::string> words = wordsOf(packages[1].str());
+        asked.insert(words.begin(), words.end());
     }
     ASSERT_FALSE(asked.empty()) << configured.out;
 

@@ -4,6 +4,7 @@
 // both README.TXT files run in DOSBox and under Wine, and what they say of
 // the version, the Windows and the C library checked against what was built.
 
+#include "build_tree.h"
 #include "documents.h"
 #include "dosbox.h"
 #include "linux_builds.h"
@@ -85,8 +86,7 @@ TEST_F(Readme, CpuListBuildsThoseCpus)
     ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
     std::smatch asked;
     ASSERT_TRUE(std::regex_search(line, asked, std::regex("QUENDAL_LINUX_CPUS=\"([^\"]*)\"")));
-    std::istringstream words(asked[1].str());
-    std::vector<std::string> cpus{std::istream_iterator<std::string>(words), {}};
+    std::vector<std::string> cpus = wordsOf(asked[1].str());
     std::sort(cpus.begin(), cpus.end());
     EXPECT_EQ(crossBuildsOf(folder / "tree"), cpus);
 }
@@ -259,8 +259,8 @@ TEST(Documents, NameEveryCpuAndItsCompiler)
 {
     const std::string readme = readFile(SOURCE_DIR "/README.md");
     const std::string install = documentedLine(SOURCE_DIR "/HACKING.md", "apt-get install g++-");
-    std::istringstream words(install);
-    const std::set<std::string> named{std::istream_iterator<std::string>(words), {}};
+    const std::vector<std::string> words = wordsOf(install);
+    const std::set<std::string> named(words.begin(), words.end());
     const auto compilers = toolchainsSay("QUENDAL_PACKAGES");
     EXPECT_GT(compilers.size(), 1U);
     for (const auto& [cpu, compiler] : compilers) {
@@ -288,12 +288,9 @@ TEST(Documents, NameTheWindowsThatEachQuendalExeAsksFor)
             GTEST_SKIP() << "a quendal.exe was not built: apt-get install " WINDOWS_PACKAGES
                             " " WINDOWS32_PACKAGES;
         const Outcome dump = run({objdump, "-p", program});
-        std::smatch major, minor;
-        ASSERT_TRUE(
-            std::regex_search(dump.out, major, std::regex("MajorSubsystemVersion\\s+([0-9]+)")));
-        ASSERT_TRUE(
-            std::regex_search(dump.out, minor, std::regex("MinorSubsystemVersion\\s+([0-9]+)")));
-        const std::string windows = "Windows " + major[1].str() + "." + minor[1].str();
+        const std::string asked = windowsVersionAskedFor(dump.out);
+        ASSERT_NE(asked, "") << dump.out;
+        const std::string windows = "Windows " + asked;
         for (const std::string document : {SOURCE_DIR "/README.md", README_TXT_PATH})
             EXPECT_NE(readFile(document).find(windows), std::string::npos)
                 << windows << " in " << document;

@@ -158,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, QuendalCom,
 
 TEST(QuendalComImage, FitsIn1088Bytes)
 {
-    if (std::string(QUENDAL_COM_PATH).empty())
-        GTEST_SKIP() << "quendal.com was not built: apt-get install " DOS_PACKAGES;
+    SKIP_UNLESS_BUILT("quendal.com", QUENDAL_COM_PATH, DOS_PACKAGES);
     const auto size = fs::file_size(QUENDAL_COM_PATH);
     EXPECT_GT(size, 0U);
     EXPECT_LE(size, 1088U) << "quendal.com is " << size << " bytes";
@@ -204,8 +203,7 @@ TEST(QuendalComImage, TellsA386BeforeItsFirst386Instruction)
     // Up to the branches of the check, and on the way that they take on an
     // older CPU up to its exit, nothing but what an 8086 runs.
     SKIP_WITHOUT("objdump");
-    if (std::string(QUENDAL_COM_PATH).empty())
-        GTEST_SKIP() << "quendal.com was not built: apt-get install " DOS_PACKAGES;
+    SKIP_UNLESS_BUILT("quendal.com", QUENDAL_COM_PATH, DOS_PACKAGES);
     const std::vector<Instruction> code = as8086Reads(QUENDAL_COM_PATH);
     const auto first386 = std::find_if(code.begin(), code.end(), needsA386);
     ASSERT_NE(first386, code.end());

@@ -27,11 +27,6 @@ std::string levelBat()
     return text + ":END\r\n";
 }
 
-void writeFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 std::string batch(std::initializer_list<std::string> lines)
 {
     std::string text;
@@ -47,8 +42,9 @@ std::string levelToFile(const std::string& file)
 
 std::string whyNoQuendalCom()
 {
-    if (std::string(QUENDAL_COM_PATH).empty())
-        return "quendal.com was not built: apt-get install " DOS_PACKAGES;
+    if (const std::string why = notBuilt("quendal.com", QUENDAL_COM_PATH, DOS_PACKAGES);
+        !why.empty())
+        return why;
     return missingTool({"dosbox", "faketime"});
 }
 

@@ -3,6 +3,7 @@
 // the fixture of every test that runs a DOS program.
 #pragma once
 
+#include "files.h"
 #include "scratch.h"
 
 #include <cstdint>
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
-
-void writeFile(const std::filesystem::path& path, const std::string& text);
 
 // A batch file's lines, each ended as DOS ends them.
 std::string batch(std::initializer_list<std::string> lines);

@@ -7,6 +7,7 @@
 
 #include "build_facts.h"
 #include "process.h"
+#include "text.h"
 
 #include <gtest/gtest.h>
 #include <iterator>
@@ -73,6 +74,5 @@ inline std::string nameOfStaticBuild(const testing::TestParamInfo<StaticBuild>& 
 // The other CPUs that the build was asked to make quendal for.
 inline std::vector<std::string> linuxCpusAskedFor()
 {
-    std::istringstream words(QUENDAL_LINUX_CPUS);
-    return {std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    return wordsOf(QUENDAL_LINUX_CPUS);
 }

@@ -64,11 +64,9 @@ protected:
 
     void requireDosAndWindowsPrograms()
     {
-        if (std::string(QUENDAL_COM_PATH).empty())
-            GTEST_SKIP() << "quendal.com was not built: apt-get install " DOS_PACKAGES;
-        if (std::string(QUENDAL_EXE_PATH).empty() || std::string(QUENDAL_EXE32_PATH).empty())
-            GTEST_SKIP() << "a quendal.exe was not built: apt-get install " WINDOWS_PACKAGES
-                            " " WINDOWS32_PACKAGES;
+        SKIP_UNLESS_BUILT("quendal.com", QUENDAL_COM_PATH, DOS_PACKAGES);
+        SKIP_UNLESS_BUILT("quendal.exe", QUENDAL_EXE_PATH, WINDOWS_PACKAGES);
+        SKIP_UNLESS_BUILT("quendal.exe for i686", QUENDAL_EXE32_PATH, WINDOWS32_PACKAGES);
     }
 
     ScratchFolder scratch;
@@ -385,9 +383,8 @@ class ZipInDosBox : public DosBox {};
 
 TEST_F(ZipInDosBox, ReadmesBatchTakesTheBranchOfTheDayInTheDosFolder)
 {
-    if (std::string(QUENDAL_EXE_PATH).empty() || std::string(QUENDAL_EXE32_PATH).empty())
-        GTEST_SKIP() << "a quendal.exe was not built: apt-get install " WINDOWS_PACKAGES
-                        " " WINDOWS32_PACKAGES;
+    SKIP_UNLESS_BUILT("quendal.exe", QUENDAL_EXE_PATH, WINDOWS_PACKAGES);
+    SKIP_UNLESS_BUILT("quendal.exe for i686", QUENDAL_EXE32_PATH, WINDOWS32_PACKAGES);
     const fs::path zip = makePackage("ZIP", folder / "packages", "-dos-windows.zip");
     ASSERT_TRUE(unpackZip(zip, folder / "zip"));
     mounted = folder / "zip" / "DOS";
@@ -449,8 +446,7 @@ TEST_F(ZipUnderWine, ReadmesBatchTakesTheBranchOfTheDayInEachWindowsFolder)
 {
     // QUENDAL must find QUENDAL.EXE there, not the .COM that 64-bit Windows
     // cannot run.
-    if (std::string(QUENDAL_COM_PATH).empty())
-        GTEST_SKIP() << "quendal.com was not built: apt-get install " DOS_PACKAGES;
+    SKIP_UNLESS_BUILT("quendal.com", QUENDAL_COM_PATH, DOS_PACKAGES);
     if (const std::string why = whyNoQuendalExe32(); !why.empty())
         GTEST_SKIP() << why;
     const fs::path zip = makePackage("ZIP", folder / "packages", "-dos-windows.zip");

@@ -2,6 +2,7 @@
 // The same sources give the same bytes: every program, package and the
 // source tarball, built from two trees at two paths at two times.
 
+#include "build_tree.h"
 #include "linux_builds.h"
 #include "process.h"
 #include "project.h"
@@ -50,6 +51,21 @@ std::vector<std::string> programsAndSources()
     return artifacts;
 }
 
+// The packages that CPack makes of a configured tree, of the kinds that this
+// build makes, by their names, in order.
+std::vector<std::string> packagesOf(const fs::path& tree, const fs::path& into)
+{
+    const Outcome cpack = run({CPACK_COMMAND, "-G", CPACK_GENERATORS, "--config",
+                               (tree / "CPackConfig.cmake").string(), "-B", into.string()});
+    EXPECT_EQ(cpack.status, 0) << cpack.out << cpack.err;
+    std::vector<std::string> packages;
+    for (const auto& entry : fs::directory_iterator(into))
+        if (entry.is_regular_file())
+            packages.push_back(entry.path().filename().string());
+    std::sort(packages.begin(), packages.end());
+    return packages;
+}
+
 TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
 {
     // Two copies of the sources at two paths, built side by side, without the
@@ -80,12 +96,11 @@ TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
     ASSERT_EQ(firstBuilt.status, 0) << firstBuilt.err;
     ASSERT_EQ(second.status, 0) << second.err;
 
+    // Every package of the kinds that this build makes, as it makes them.
     std::vector<std::string> artifacts = programsAndSources();
-    for (const auto& entry : fs::directory_iterator(one))
-        if (entry.path().extension() == ".deb" || entry.path().extension() == ".rpm" ||
-            entry.path().extension() == ".zip")
-            artifacts.push_back(entry.path().filename().string());
-    EXPECT_EQ(artifacts.size(), 10U + 2 * staticBuilds.size()) << "a .deb, a .rpm and two zips";
+    const std::vector<std::string> packages = packagesOf(BINARY_DIR, folder / "packages");
+    EXPECT_FALSE(packages.empty());
+    artifacts.insert(artifacts.end(), packages.begin(), packages.end());
     for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build) {
         const std::string& cpu = build->cpu;
         artifacts.push_back("linux-" + cpu + "/quendal");
@@ -98,21 +113,6 @@ TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
         EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
         EXPECT_TRUE(bytes == readFile(two / artifact)) << artifact;
     }
-}
-
-// The packages that CPack makes of a configured tree, of the kinds that this
-// build makes, by their names, in order.
-std::vector<std::string> packagesOf(const fs::path& tree, const fs::path& into)
-{
-    const Outcome cpack = run({CPACK_COMMAND, "-G", CPACK_GENERATORS, "--config",
-                               (tree / "CPackConfig.cmake").string(), "-B", into.string()});
-    EXPECT_EQ(cpack.status, 0) << cpack.out << cpack.err;
-    std::vector<std::string> packages;
-    for (const auto& entry : fs::directory_iterator(into))
-        if (entry.is_regular_file())
-            packages.push_back(entry.path().filename().string());
-    std::sort(packages.begin(), packages.end());
-    return packages;
 }
 
 TEST(Reproducible, FromTheSourceTarballItsProgramsPassTheirTestsAndEveryArtefactIsTheReleases)

@@ -6,6 +6,7 @@
 // no sound is opened. The builds that the tests start take as many jobs as
 // the suite was given.
 
+#include "build_tree.h"
 #include "process.h"
 #include "scratch.h"
 

@@ -39,3 +39,9 @@ std::string missingTool(std::initializer_list<std::string> tools)
     }
     return "";
 }
+
+std::string notBuilt(const std::string& program, const std::string& path,
+                     const std::string& packages)
+{
+    return path.empty() ? program + " was not built: apt-get install " + packages : "";
+}

@@ -14,3 +14,14 @@ std::string missingTool(std::initializer_list<std::string> tools);
 #define SKIP_WITHOUT(...)                                                                          \
     if (const std::string missing = missingTool({__VA_ARGS__}); !missing.empty())                  \
     GTEST_SKIP() << missing
+
+// Why a test of a program of the build cannot run: the build did not make it
+// (its path is empty), and the packages that would have it made; "" when it
+// did.
+std::string notBuilt(const std::string& program, const std::string& path,
+                     const std::string& packages);
+
+// Skips the test, saying what to install, unless the build made the program.
+#define SKIP_UNLESS_BUILT(program, path, packages)                                                 \
+    if (const std::string missing = notBuilt(program, path, packages); !missing.empty())           \
+    GTEST_SKIP() << missing

@@ -9,6 +9,7 @@
 #include "process.h"
 #include "report_text.h"
 #include "sweep_report.h"
+#include "tools.h"
 #include "wine.h"
 
 #include <filesystem>
@@ -55,9 +56,8 @@ protected:
         Wine::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (std::string(GetParam().program).empty())
-            GTEST_SKIP() << "quendal.exe for " << GetParam().cpu
-                         << " was not built: apt-get install " << GetParam().packages;
+        SKIP_UNLESS_BUILT("quendal.exe for " + std::string(GetParam().cpu), GetParam().program,
+                          GetParam().packages);
         if (GetParam().program == std::string(QUENDAL_EXE32_PATH))
             if (const std::string why = whyNoQuendalExe32(); !why.empty())
                 GTEST_SKIP() << why;
@@ -155,10 +155,7 @@ TEST_P(QuendalExeHeaders, IsForItsCpuAndWindows)
 {
     EXPECT_NE(headers.find("file format " + std::string(GetParam().format)), std::string::npos)
         << headers.substr(0, 200);
-    std::smatch major, minor;
-    ASSERT_TRUE(std::regex_search(headers, major, std::regex("MajorSubsystemVersion\\s+([0-9]+)")));
-    ASSERT_TRUE(std::regex_search(headers, minor, std::regex("MinorSubsystemVersion\\s+([0-9]+)")));
-    EXPECT_EQ(major[1].str() + "." + minor[1].str(), GetParam().windows);
+    EXPECT_EQ(windowsVersionAskedFor(headers), GetParam().windows) << headers.substr(0, 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Of, QuendalExeHeaders, testing::ValuesIn(windowsPrograms),

@@ -7,13 +7,15 @@
 
 #include <fstream>
 #include <iostream>
+#include <regex>
 
 namespace fs = std::filesystem;
 
 std::string whyNoQuendalExe()
 {
-    if (std::string(QUENDAL_EXE_PATH).empty())
-        return "quendal.exe was not built: apt-get install " WINDOWS_PACKAGES;
+    if (const std::string why = notBuilt("quendal.exe", QUENDAL_EXE_PATH, WINDOWS_PACKAGES);
+        !why.empty())
+        return why;
     // Debian's wine starts every program through Wine's 32-bit loader once
     // wine32 is there, and under faketime that loader waits for ever on the
     // 64-bit faketime's semaphore.
@@ -25,8 +27,10 @@ std::string whyNoQuendalExe()
 
 std::string whyNoQuendalExe32()
 {
-    if (std::string(QUENDAL_EXE32_PATH).empty())
-        return "quendal.exe for i686 was not built: apt-get install " WINDOWS32_PACKAGES;
+    if (const std::string why =
+            notBuilt("quendal.exe for i686", QUENDAL_EXE32_PATH, WINDOWS32_PACKAGES);
+        !why.empty())
+        return why;
     // Wine runs it in its 64-bit process, through WoW64, where faketime
     // reaches it, with these.
     if (!fs::exists(fs::path(WINE_I386_DLLS) / "i386-windows" / "kernel32.dll"))
@@ -125,4 +129,13 @@ void Wine::expectBranchesOf(const std::string& documented, const fs::path& in)
         EXPECT_EQ(outcome.out, echoed)
             << day << ", status " << outcome.status << ": " << outcome.err;
     }
+}
+
+std::string windowsVersionAskedFor(const std::string& headers)
+{
+    std::smatch major, minor;
+    if (!std::regex_search(headers, major, std::regex("MajorSubsystemVersion\\s+([0-9]+)")) ||
+        !std::regex_search(headers, minor, std::regex("MinorSubsystemVersion\\s+([0-9]+)")))
+        return "";
+    return major[1].str() + "." + minor[1].str();
 }

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+// The Windows version that a program's header asks for, "MAJOR.MINOR", as
+// objdump -p shows the header; "" where it shows none.
+std::string windowsVersionAskedFor(const std::string& headers);
+
 // Why quendal.exe cannot be tested here; "" when it can.
 std::string whyNoQuendalExe();
 
