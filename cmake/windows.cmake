@@ -8,30 +8,33 @@
 set(windows_flags -std=c++20 -O2 ${QUENDAL_NO_RUNTIME} ${QUENDAL_WARNINGS}
     ${QUENDAL_WARNINGS_AS_ERRORS} ${QUENDAL_PATH_MAP})
 
-# One quendal.exe, built as TARGET into FOLDER/quendal.exe, which
-# OUTPUT_VARIABLE names ("" where COMPILER is missing), with what
-# quendal_platform_program needs of PLATFORM. Linked statically, so that it
-# needs only what Windows ships, KERNEL32.dll and msvcrt.dll; the further
-# arguments are link flags that say which Windows its header asks for. In a
-# folder of its own: CMake would take a plain quendal.exe among the
-# dependencies for the target quendal.
-macro(windows_program platform compiler cpu target folder output_variable)
-    find_program(${platform}_CXX ${compiler})
+# One quendal.exe for PLATFORM, by COMPILER for CPU, built as TARGET into
+# FOLDER/quendal.exe, which OUTPUT_VARIABLE names ("" where the compiler is
+# missing), with what quendal_platform_program needs of PLATFORM. Linked
+# statically, so that it needs only what Windows ships, KERNEL32.dll and
+# msvcrt.dll; LINK_FLAGS say which Windows its header asks for. In a folder
+# of its own: CMake would take a plain quendal.exe among the dependencies
+# for the target quendal.
+macro(windows_program platform)
+    cmake_parse_arguments(exe "" "COMPILER;CPU;TARGET;FOLDER;OUTPUT_VARIABLE" "LINK_FLAGS" ${ARGN})
+    find_program(${platform}_CXX ${exe_COMPILER})
     set(${platform}_SOURCE ${PROJECT_SOURCE_DIR}/src/platform_windows.cpp)
     set(${platform}_DEPENDS "")
     set(${platform}_FLAGS ${windows_flags})
-    set(${platform}_LINK_FLAGS -static -s ${ARGN})
-    set(${output_variable} ${PROJECT_BINARY_DIR}/${folder}/quendal.exe)
+    set(${platform}_LINK_FLAGS -static -s ${exe_LINK_FLAGS})
+    set(${exe_OUTPUT_VARIABLE} ${PROJECT_BINARY_DIR}/${exe_FOLDER}/quendal.exe)
     if(${platform}_CXX)
-        quendal_platform_program(${target} ${platform} ${${output_variable}} ALL
+        quendal_platform_program(${exe_TARGET} ${platform} ${${exe_OUTPUT_VARIABLE}} ALL
                                  SOURCES ${QUENDAL_MAIN} ${QUENDAL_SHARED})
     else()
         list(GET ${platform}_PACKAGES 0 package)
-        message(STATUS "quendal.exe for ${cpu} is not built: apt-get install ${package}")
-        set(${output_variable} "")
+        message(STATUS "quendal.exe for ${exe_CPU} is not built: apt-get install ${package}")
+        set(${exe_OUTPUT_VARIABLE} "")
     endif()
 endmacro()
 # Windows 5.2, MinGW-w64's own default; Windows XP.
-windows_program(WINDOWS x86_64-w64-mingw32-g++ x86-64 quendal_exe windows QUENDAL_EXE)
-windows_program(WINDOWS32 i686-w64-mingw32-g++ i686 quendal_exe32 windows32 QUENDAL_EXE32
-                -Wl,--subsystem,console:5.01)
+windows_program(WINDOWS COMPILER x86_64-w64-mingw32-g++ CPU x86-64 TARGET quendal_exe
+                FOLDER windows OUTPUT_VARIABLE QUENDAL_EXE)
+windows_program(WINDOWS32 COMPILER i686-w64-mingw32-g++ CPU i686 TARGET quendal_exe32
+                FOLDER windows32 OUTPUT_VARIABLE QUENDAL_EXE32
+                LINK_FLAGS -Wl,--subsystem,console:5.01)
