@@ -3,6 +3,7 @@
 // jobs, and test-all's check of what a run of the tests left behind, in its
 // temporary folder, in /dev/shm and in the home folder.
 
+#include "build_tree.h"
 #include "process.h"
 #include "scratch.h"
 
