@@ -360,7 +360,7 @@ void expectPackagesHoldTheProgramsOf(const fs::path& tree, const fs::path& folde
     for (const auto& entry : fs::directory_iterator(tree))
         if (entry.path().extension() == ".rpm")
             rpm = entry.path();
-    if (contains(CPACK_GENERATORS, "RPM") && rpmbuildWorks) {
+    if (onPath("rpmbuild") && rpmbuildWorks) {
         ASSERT_FALSE(rpm.empty()) << "no .rpm";
         const fs::path rpmRoot = folder / "rpm";
         fs::create_directories(rpmRoot);
