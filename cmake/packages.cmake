@@ -139,7 +139,8 @@ if(CPACK_QUENDAL_ZIPS)
     list(APPEND CPACK_GENERATOR ZIP)
 endif()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_components.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_check.cmake
+                              ${PROJECT_SOURCE_DIR}/cmake/deb_installed_size.cmake)
 set(CPACK_QUENDAL_SOURCE_DATE_EPOCH ${QUENDAL_SOURCE_DATE_EPOCH})
 
 # The build leaves quendal as it ships: the package holds those very bytes.

@@ -1,0 +1,51 @@
+# SPDX-License-Identifier: MIT
+# Run by CPack once it has made each package, after package_check.cmake: a
+# .deb is packed again with its Installed-Size as dpkg-gencontrol reckons it
+# (deb-substvars(5)): each file's size in KiB, rounded up, and 1 for each
+# folder and link. CPack adds the folders' own sizes, which differ from one
+# file system to another, so the same sources would give other bytes built
+# in a /tmp on tmpfs than in a home folder.
+
+set(rest "${CPACK_PACKAGE_FILES}") # taken apart by hand, as package_check.cmake says why
+while(NOT rest STREQUAL "")
+    string(FIND "${rest}" ";" at)
+    if(at EQUAL -1)
+        set(package "${rest}")
+        set(rest "")
+    else()
+        string(SUBSTRING "${rest}" 0 ${at} package)
+        math(EXPR at "${at} + 1")
+        string(SUBSTRING "${rest}" ${at} -1 rest)
+    endif()
+    if(NOT package MATCHES "\\.deb$")
+        continue()
+    endif()
+    set(root "${package}.root")
+    file(REMOVE_RECURSE "${root}")
+    execute_process(COMMAND dpkg-deb --raw-extract "${package}" "${root}" RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "dpkg-deb cannot unpack ${package}")
+    endif()
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
+    set(kib 0)
+    foreach(entry IN LISTS entries)
+        if(entry MATCHES "^DEBIAN(/|$)")
+            continue()
+        elseif(IS_SYMLINK "${root}/${entry}" OR IS_DIRECTORY "${root}/${entry}")
+            math(EXPR kib "${kib} + 1")
+        else()
+            file(SIZE "${root}/${entry}" bytes)
+            math(EXPR kib "${kib} + (${bytes} + 1023) / 1024")
+        endif()
+    endforeach()
+    file(READ "${root}/DEBIAN/control" control)
+    string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n" control
+                         "${control}")
+    file(WRITE "${root}/DEBIAN/control" "${control}")
+    execute_process(COMMAND dpkg-deb --root-owner-group -Zxz --build "${root}" "${package}"
+                    OUTPUT_QUIET RESULT_VARIABLE failed)
+    file(REMOVE_RECURSE "${root}")
+    if(failed)
+        message(FATAL_ERROR "dpkg-deb cannot pack ${package} again")
+    endif()
+endwhile()
