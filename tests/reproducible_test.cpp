@@ -159,6 +159,21 @@ TEST(Reproducible, FromTheSourceTarballItsProgramsPassTheirTestsAndEveryArtefact
             << package << " from the tarball";
 }
 
+TEST(Reproducible, PackagesAreTheSameBytesOnAnyFileSystem)
+{
+    // Made in the temporary folder and in /dev/shm, a tmpfs on every Linux,
+    // whose folders have other sizes than those of most disks.
+    const ScratchFolder onDisk;
+    const ScratchFolder inMemory("/dev/shm");
+    ASSERT_FALSE(inMemory.path().empty());
+    const std::vector<std::string> packages = packagesOf(BINARY_DIR, onDisk.path() / "packages");
+    EXPECT_EQ(packagesOf(BINARY_DIR, inMemory.path() / "packages"), packages);
+    for (const std::string& package : packages)
+        EXPECT_TRUE(readFile(onDisk.path() / "packages" / package) ==
+                    readFile(inMemory.path() / "packages" / package))
+            << package;
+}
+
 TEST(Reproducible, ACheckoutWithWindowsLineEndsGivesTheSameBytes)
 {
     // The commit of these sources cloned as Git for Windows clones it, with

@@ -6,9 +6,9 @@
 
 namespace fs = std::filesystem;
 
-ScratchFolder::ScratchFolder()
+ScratchFolder::ScratchFolder(const fs::path& in)
 {
-    std::string name = (fs::temp_directory_path() / "quendal-XXXXXX").string();
+    std::string name = (in / "quendal-XXXXXX").string();
     if (mkdtemp(name.data()) != nullptr)
         folder = name;
 }

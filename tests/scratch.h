@@ -4,11 +4,12 @@
 
 #include <filesystem>
 
-// A new, empty folder in the temporary folder, removed whole, with all that
-// the test left in it, when it goes.
+// A new, empty folder in the temporary folder, or in another, removed
+// whole, with all that the test left in it, when it goes.
 class ScratchFolder {
 public:
-    ScratchFolder();
+    explicit ScratchFolder(
+        const std::filesystem::path& in = std::filesystem::temp_directory_path());
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
