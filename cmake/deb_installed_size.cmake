@@ -6,17 +6,10 @@
 # file system to another, so the same sources would give other bytes built
 # in a /tmp on tmpfs than in a home folder.
 
-set(rest "${CPACK_PACKAGE_FILES}") # taken apart by hand, as package_check.cmake says why
+include(${CMAKE_CURRENT_LIST_DIR}/list_items.cmake)
+set(rest "${CPACK_PACKAGE_FILES}")
 while(NOT rest STREQUAL "")
-    string(FIND "${rest}" ";" at)
-    if(at EQUAL -1)
-        set(package "${rest}")
-        set(rest "")
-    else()
-        string(SUBSTRING "${rest}" 0 ${at} package)
-        math(EXPR at "${at} + 1")
-        string(SUBSTRING "${rest}" ${at} -1 rest)
-    endif()
+    quendal_pop_item(rest package)
     if(NOT package MATCHES "\\.deb$")
         continue()
     endif()

@@ -14,6 +14,8 @@
 # wrote again. CPack runs the same install into its staging folder, but not
 # as a script: that is no install, and the record stays as it was.
 
+include(${CMAKE_CURRENT_LIST_DIR}/list_items.cmake)
+
 # A value as a CMake bracket argument, which holds any text as it is.
 function(quendal_bracketed value out_var)
     set(level "")
@@ -42,21 +44,12 @@ function(quendal_record_install record)
     get_filename_component(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
     string(LENGTH "${root}/" root_length)
 
-    # The files of this install, one a line; taken apart by hand, as a list
-    # would join the items around an unmatched [ or ].
+    # The files of this install, one a line.
     set(written "")
     set(lines "")
     set(rest "${CMAKE_INSTALL_MANIFEST_FILES}")
     while(NOT rest STREQUAL "")
-        string(FIND "${rest}" ";" at)
-        if(at EQUAL -1)
-            set(entry "${rest}")
-            set(rest "")
-        else()
-            string(SUBSTRING "${rest}" 0 ${at} entry)
-            math(EXPR at "${at} + 1")
-            string(SUBSTRING "${rest}" ${at} -1 rest)
-        endif()
+        quendal_pop_item(rest entry)
         if(entry STREQUAL "")
             continue()
         endif()

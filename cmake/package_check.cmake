@@ -6,19 +6,10 @@
 # where that path has a [ or a ] (cpack -B 'out[1]'); the build's own
 # folders cannot (cmake/build_folder.cmake).
 
-# The packages, taken apart by hand, as a list would join the items around
-# an unmatched [ or ].
+include(${CMAKE_CURRENT_LIST_DIR}/list_items.cmake)
 set(rest "${CPACK_PACKAGE_FILES}")
 while(NOT rest STREQUAL "")
-    string(FIND "${rest}" ";" at)
-    if(at EQUAL -1)
-        set(package "${rest}")
-        set(rest "")
-    else()
-        string(SUBSTRING "${rest}" 0 ${at} package)
-        math(EXPR at "${at} + 1")
-        string(SUBSTRING "${rest}" ${at} -1 rest)
-    endif()
+    quendal_pop_item(rest package)
     if(package MATCHES "\\.deb$")
         set(list_members dpkg-deb --contents "${package}")
     elseif(package MATCHES "\\.rpm$")
