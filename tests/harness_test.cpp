@@ -61,11 +61,12 @@ TEST(LeftBehind, FailsOnAnythingARunLeftInTheTemporaryFolderSharedMemoryOrHome)
         {"shm/faketime_shm_999999999", "faketime_shm_999999999"}, // of a process that ended
         {"shm/faketime_shm_" + running, ""},                      // of a process that runs still
         {"home/.dosbox/dosbox.conf", ".dosbox/dosbox.conf"},
+        {"home/src/quendal/build/quendal", ""}, // the project's own, where its builds are
     };
     for (const Case& c : cases) {
         const ScratchFolder scratch;
         const fs::path& folder = scratch.path();
-        for (const char* part : {"temporary", "shm", "home/.config"})
+        for (const char* part : {"temporary", "shm", "home/.config", "home/src/quendal"})
             fs::create_directories(folder / part);
         std::ofstream(folder / "shm/there-before");
         std::ofstream(folder / "home/.config/there-before");
@@ -80,10 +81,10 @@ TEST(LeftBehind, FailsOnAnythingARunLeftInTheTemporaryFolderSharedMemoryOrHome)
             fs::last_write_time(folder / c.left,
                                 fs::file_time_type::clock::now() + std::chrono::seconds(10));
         }
-        const Outcome checked =
-            run({SOURCE_DIR "/scripts/left-behind", (folder / "temporary").string(),
-                 (folder / "listing").string(), (folder / "mark").string(),
-                 (folder / "home").string(), (folder / "shm").string()});
+        const Outcome checked = run(
+            {SOURCE_DIR "/scripts/left-behind", (folder / "temporary").string(),
+             (folder / "listing").string(), (folder / "mark").string(), (folder / "home").string(),
+             (folder / "home/src/quendal").string(), (folder / "shm").string()});
         EXPECT_EQ(checked.status, c.named.empty() ? 0 : 1) << c.left << ": " << checked.err;
         if (!c.named.empty())
             EXPECT_NE(checked.err.find(c.named), std::string::npos)
