@@ -126,23 +126,23 @@ TEST_F(Recipe, ChecksFailWhereATestSkipsAndNeedWhatTheTestsNeed)
     // reports tests that passed, then tests of which one was skipped, as
     // ctest does without faketime, passing either way.
     const std::string prefix = "quendal-" + version + "/";
-    const std::string spec = run({"tar", "-xzOf", TARBALL_PATH, prefix + "quendal.spec"}).out;
+    const std::string rpmSpec = run({"tar", "-xzOf", TARBALL_PATH, prefix + "quendal.spec"}).out;
     const std::string pkgbuild =
         run({"tar", "-xzOf", TARBALL_PATH, prefix + "packaging/arch/PKGBUILD"}).out;
-    EXPECT_TRUE(std::regex_search(spec, std::regex("\nBuildRequires: +/usr/bin/faketime\n")))
-        << spec;
+    EXPECT_TRUE(std::regex_search(rpmSpec, std::regex("\nBuildRequires: +/usr/bin/faketime\n")))
+        << rpmSpec;
     EXPECT_TRUE(std::regex_search(pkgbuild, std::regex("\ncheckdepends=\\('libfaketime'\\)")))
         << pkgbuild;
     for (const std::string obsolete : {"\nBuildRoot:", "\nGroup:"})
-        EXPECT_EQ(spec.find(obsolete), std::string::npos) << obsolete;
-    EXPECT_TRUE(spec.find("\nPackager:       " QUENDAL_MAINTAINER "\n") != std::string::npos);
+        EXPECT_EQ(rpmSpec.find(obsolete), std::string::npos) << obsolete;
+    EXPECT_TRUE(rpmSpec.find("\nPackager:       " QUENDAL_MAINTAINER "\n") != std::string::npos);
 
     // The %check section, its one macro left out, as rpmbuild's shell runs
     // it; check() as makepkg's bash runs it.
     std::smatch section;
-    ASSERT_TRUE(std::regex_search(spec, section,
+    ASSERT_TRUE(std::regex_search(rpmSpec, section,
                                   std::regex("\n%check\n([^%]*(%\\{\\?_smp_mflags\\}[^%]*)?)\n%")))
-        << spec;
+        << rpmSpec;
     const std::string specCheck =
         std::regex_replace(section[1].str(), std::regex("%\\{\\?_smp_mflags\\}"), "");
     std::ofstream(folder / "PKGBUILD") << pkgbuild;
