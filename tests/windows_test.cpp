@@ -78,7 +78,8 @@ TEST_P(QuendalExe, WritesWhatLinuxWritesAndEndsWithTheWeekday)
         const Outcome onLinux = runQuendal(fakeTime);
         const Outcome onWindows = runAt(fakeTime, {"wine", "quendal.exe"}, in);
         // What a Wine that cannot run it gives: no output, and 0.
-        ASSERT_NE(onWindows.out, "") << "Wine did not run quendal.exe: " << onWindows.err;
+        ASSERT_NE(onWindows.out, "")
+            << "Wine did not run quendal.exe, status " << onWindows.status << ": " << onWindows.err;
         EXPECT_EQ(onWindows.out, onLinux.out) << day;
         EXPECT_EQ(onWindows.status, onLinux.status) << day;
     }

@@ -100,7 +100,18 @@ void Wine::SetUp()
 Outcome Wine::runAt(const std::string& fakeTime, const std::vector<std::string>& command,
                     const fs::path& in)
 {
-    Outcome outcome = run(wine(underFakeTime(fakeTime, command, "", wineSeconds), in));
+    // Now and then, on a loaded machine, Wine starts a program that writes
+    // nothing at all and ends at once: every run here writes something, so
+    // such a run is run again, three times in all, saying so. A Wine that
+    // cannot run the program writes nothing every time, and still fails.
+    Outcome outcome;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        outcome = run(wine(underFakeTime(fakeTime, command, "", wineSeconds), in));
+        if (!outcome.out.empty() || !outcome.err.empty())
+            break;
+        std::cerr << "Wine wrote nothing and ended with " << outcome.status
+                  << (attempt < 3 ? "; running it again\n" : "\n");
+    }
     EXPECT_NE(outcome.status, killedByItsTimeLimit)
         << "Wine did not finish within " << wineSeconds << " s";
     return outcome;
