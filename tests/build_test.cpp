@@ -522,13 +522,8 @@ class Install : public Build {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(run(configureCommand(SOURCE_DIR, tree.string(),
-                                       {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS="}))
-                      .status,
-                  0);
-        const Outcome built = run({CMAKE_COMMAND, "--build", tree.string(), "--target", "quendal",
-                                   "man_page", "debian_changelog"});
-        ASSERT_EQ(built.status, 0) << built.out << built.err;
+        const Outcome made = makeInstallableTree(tree.string());
+        ASSERT_EQ(made.status, 0) << made.out << made.err;
     }
 
     // With DESTDIR set where one is given.

@@ -32,6 +32,16 @@ std::vector<std::string> configureCommand(const std::string& sources, const std:
     return command;
 }
 
+Outcome makeInstallableTree(const std::string& tree)
+{
+    const Outcome configured =
+        run(configureCommand(SOURCE_DIR, tree, {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS="}));
+    if (configured.status != 0)
+        return configured;
+    return run(
+        {CMAKE_COMMAND, "--build", tree, "--target", "quendal", "man_page", "debian_changelog"});
+}
+
 std::vector<std::string> targetsOf(const std::string& tree)
 {
     // A line each, as Make ("... name") or Ninja ("name: phony") lists them.

@@ -23,6 +23,11 @@ bool copySources(const std::string& to);
 std::vector<std::string> configureCommand(const std::string& sources, const std::string& tree,
                                           const std::vector<std::string>& options = {});
 
+// Configures a tree of a test's own, for this CPU alone and without tests,
+// and builds what an install puts in: the program, its man page and
+// changelog. The outcome of the step that failed, or of the build.
+Outcome makeInstallableTree(const std::string& tree);
+
 // The targets that a configured tree can build.
 std::vector<std::string> targetsOf(const std::string& tree);
 bool hasTarget(const std::string& tree, const std::string& target);

@@ -164,13 +164,8 @@ TEST_F(Readme, RemovalTakesWhatTheInstallPutAndNothingElse)
     // The README's install into a prefix with a blank, beside files of
     // others, and its removal, as written, in a tree of the test's own.
     const fs::path tree = folder / "work/build";
-    ASSERT_EQ(run(configureCommand(SOURCE_DIR, tree.string(),
-                                   {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS="}))
-                  .status,
-              0);
-    const Outcome built = run({CMAKE_COMMAND, "--build", tree.string(), "--target", "quendal",
-                               "man_page", "debian_changelog"});
-    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    const Outcome made = makeInstallableTree(tree.string());
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
     const fs::path prefix = folder / "my prefix";
     const std::vector<fs::path> others = {folder / "my", prefix / "bin/other",
                                           prefix / "share/doc/other/copyright"};
