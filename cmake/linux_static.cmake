@@ -85,13 +85,10 @@ else()
     set(start -static -no-pie ${musl}/crt1.o ${musl}/crti.o ${gcc_crtbeginT.o})
     set(end ${gcc_crtend.o} ${musl}/crtn.o)
 endif()
-set(LINUX_STATIC_FLAGS -std=c++20 -O2 -fno-exceptions -fno-rtti ${QUENDAL_WARNINGS}
-    ${QUENDAL_PATH_MAP} ${pie} ${QUENDAL_HARDENING_FLAGS}
+set(LINUX_STATIC_FLAGS -std=c++20 -O2 ${QUENDAL_NO_RUNTIME} ${QUENDAL_WARNINGS}
+    ${QUENDAL_WARNINGS_AS_ERRORS} ${QUENDAL_PATH_MAP} ${pie} ${QUENDAL_HARDENING_FLAGS}
     -nostdinc ${cxx_folders} -isystem /usr/include/${musl_triplet} -isystem ${gcc_include}
     "-D__GLIBC_PREREQ(major,minor)=0")
-if(CMAKE_COMPILE_WARNING_AS_ERROR)
-    list(APPEND LINUX_STATIC_FLAGS -Werror)
-endif()
 set(LINUX_STATIC_LINK_FLAGS -nostdlib ${QUENDAL_HARDENING_LINK_FLAGS} -Wl,--build-id=none -s
     ${start})
 # libgcc and the C library need each other: on ARM, libgcc's division by

@@ -2,6 +2,7 @@
 // The built quendal as a distribution would inspect it before shipping it:
 // this CPU's, and the hardening and sections of every CPU's.
 
+#include "faketime.h"
 #include "linux_builds.h"
 #include "process.h"
 #include "tools.h"
@@ -161,7 +162,7 @@ TEST(StaticBuilds, HoldThisCpusWhereverItsMuslIsInstalled)
         std::regex_replace(multiarch.out, std::regex("-linux-gnu\n$"), "-linux-musl");
     if (!std::filesystem::exists("/usr/lib/" + triplet + "/libc.a"))
         GTEST_SKIP() << "no musl for this CPU in /usr/lib/" << triplet
-                     << ": apt-get install musl-dev";
+                     << ": apt-get install " LINUX_STATIC_PACKAGES;
     const std::string own = BINARY_DIR "/static/quendal";
     EXPECT_TRUE(std::any_of(staticBuilds.begin(), staticBuilds.end(),
                             [&](const StaticBuild& build) { return build.command.back() == own; }))

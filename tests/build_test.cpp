@@ -5,6 +5,7 @@
 
 #include "build_tree.h"
 #include "documents.h"
+#include "files.h"
 #include "git_fixture.h"
 #include "linux_builds.h"
 #include "packages.h"

@@ -4,6 +4,7 @@
 // Debian's, the sweeps built as their programs.
 
 #include "build_tree.h"
+#include "files.h"
 #include "git_fixture.h"
 #include "text.h"
 

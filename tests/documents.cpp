@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "documents.h"
 
+#include "files.h"
 #include "process.h"
+#include "text.h"
 
 #include <cctype>
 #include <filesystem>

@@ -7,6 +7,7 @@
 #include "build_tree.h"
 #include "documents.h"
 #include "dosbox.h"
+#include "faketime.h"
 #include "linux_builds.h"
 #include "packages.h"
 #include "process.h"

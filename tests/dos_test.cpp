@@ -6,10 +6,12 @@
 // are run in documents_test.cpp, the zips' programs in package_test.cpp.
 
 #include "dosbox.h"
+#include "faketime.h"
 #include "process.h"
 #include "report_text.h"
 #include "scratch.h"
 #include "sweep_report.h"
+#include "text.h"
 #include "tools.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 
 #include "build_facts.h"
 #include "documents.h"
+#include "faketime.h"
 #include "process.h"
 #include "tools.h"
 

@@ -6,8 +6,10 @@
 #pragma once
 
 #include "build_facts.h"
+#include "faketime.h"
 #include "process.h"
 #include "text.h"
+#include "tools.h"
 
 #include <gtest/gtest.h>
 #include <iterator>
@@ -40,6 +42,13 @@ struct StaticBuild {
 };
 
 inline const std::vector<StaticBuild> staticBuilds = {STATIC_BUILDS};
+
+// Skips a test of the static builds where the build made none, saying what
+// makes this CPU's.
+#define SKIP_WITHOUT_STATIC_BUILDS()                                                               \
+    SKIP_UNLESS_BUILT("the static quendal",                                                        \
+                      staticBuilds.empty() ? "" : staticBuilds.front().archive,                    \
+                      LINUX_STATIC_PACKAGES)
 
 // The static builds, for the tests that every Linux build passes.
 inline const std::vector<LinuxBuild> staticLinuxBuilds = [] {

@@ -6,6 +6,8 @@
 // same bytes as this one's. QUENDAL=/usr/bin/quendal runs them on that
 // program instead of this CPU's build.
 
+#include "faketime.h"
+#include "files.h"
 #include "linux_builds.h"
 #include "process.h"
 #include "report_text.h"
@@ -104,7 +106,6 @@ TEST_P(Quendal, TellsTheLocalDate)
 
 TEST_P(Quendal, IgnoresItsArguments)
 {
-    const std::string day = "@2024-12-21 12:00:00";
     const std::vector<std::vector<std::string>> argumentLists = {
         {"--help"},
         {"-h", "/?", "--version", ""},
@@ -113,7 +114,7 @@ TEST_P(Quendal, IgnoresItsArguments)
         std::vector<std::string>(2000, "1"),
     };
     for (const auto& arguments : argumentLists) {
-        const Outcome outcome = run(at(day, joined(quendal(), arguments)));
+        const Outcome outcome = run(at(referenceDay, joined(quendal(), arguments)));
         EXPECT_EQ(outcome.out, reportOf("Sat  12/21/2024", 6)) << arguments.front().substr(0, 20);
         EXPECT_EQ(outcome.status, 6) << arguments.front().substr(0, 20);
         EXPECT_EQ(outcome.err, "");
@@ -122,7 +123,6 @@ TEST_P(Quendal, IgnoresItsArguments)
 
 TEST_P(Quendal, KeepsItsStatusWhenOutputFails)
 {
-    const std::string day = "@2024-12-21 12:00:00";
     const std::string file =
         (std::filesystem::temp_directory_path() / ("quendal-limited-" + std::to_string(getpid())))
             .string();
@@ -135,13 +135,14 @@ TEST_P(Quendal, KeepsItsStatusWhenOutputFails)
         "ulimit -f 0; exec \"$@\" >\"" + file + "\"", // a file that may not grow
     };
     for (const std::string& shellCommand : shellCommands) {
-        const Outcome outcome = run(at(day, joined({"sh", "-c", shellCommand, "sh"}, quendal())));
+        const Outcome outcome =
+            run(at(referenceDay, joined({"sh", "-c", shellCommand, "sh"}, quendal())));
         EXPECT_EQ(outcome.status, 6) << shellCommand;
         EXPECT_EQ(outcome.err, "") << shellCommand;
     }
     std::remove(file.c_str());
 
-    const Outcome intoBrokenPipe = run(at(day), Output::brokenPipe);
+    const Outcome intoBrokenPipe = run(at(referenceDay), Output::brokenPipe);
     EXPECT_EQ(intoBrokenPipe.status, 6) << "SIGPIPE must not end the run";
     EXPECT_EQ(intoBrokenPipe.err, "");
 }
@@ -150,8 +151,7 @@ TEST_P(NativeQuendal, WritesAllOfItWhereWritesAreInterruptedAndShort)
 {
     // One write interrupted, then five bytes a write at the most, by a
     // library of this CPU's.
-    const std::string day = "@2024-12-21 12:00:00";
-    const Outcome shortWrites = run(joined(preloading(SHORT_WRITES_PATH), at(day)));
+    const Outcome shortWrites = run(joined(preloading(SHORT_WRITES_PATH), at(referenceDay)));
     EXPECT_EQ(shortWrites.out, reportOf("Sat  12/21/2024", 6));
     EXPECT_EQ(shortWrites.status, 6);
 }
@@ -168,7 +168,7 @@ TEST_P(NativeQuendal, RunsUnderFakeTimeWhereAFaketimeThatEndedLeftItsStateUnderT
         "echo $$ >\"$0\"; touch \"/dev/shm/sem.faketime_sem_$$\" \"/dev/shm/faketime_shm_$$\"; "
         "exec \"$@\"",
         idFile};
-    const Outcome outcome = run(joined(planting, at("@2024-12-21 12:00:00")));
+    const Outcome outcome = run(joined(planting, at(referenceDay)));
     const std::string id = linesOf(readFile(idFile)).at(0);
     std::filesystem::remove("/dev/shm/sem.faketime_sem_" + id);
     std::filesystem::remove("/dev/shm/faketime_shm_" + id);
@@ -185,16 +185,15 @@ TEST_P(NativeQuendal, RejectsTheDateWhenTheClockCannotBeRead)
 
 TEST_P(Quendal, WaitsForAFullNonBlockingOutput)
 {
-    const std::string day = "@2024-12-21 12:00:00";
     // A non-blocking pipe that is full until the reader comes.
-    const Outcome fullPipe = run(at(day), Output::fullPipe);
+    const Outcome fullPipe = run(at(referenceDay), Output::fullPipe);
     EXPECT_EQ(fullPipe.out, reportOf("Sat  12/21/2024", 6));
     EXPECT_EQ(fullPipe.status, 6);
     EXPECT_EQ(fullPipe.err, "");
     // Asleep while it waits: a build that tried again and again would spend
     // most of that time on the processor, beyond what a run takes anyway
     // (most of it qemu's start, for another CPU).
-    const double waiting = fullPipe.cpuSeconds - run(at(day)).cpuSeconds;
+    const double waiting = fullPipe.cpuSeconds - run(at(referenceDay)).cpuSeconds;
     EXPECT_LT(waiting, fullPipeSeconds / 4)
         << "quendal spent " << waiting << " s of CPU more on a pipe full for " << fullPipeSeconds
         << " s";
@@ -242,8 +241,7 @@ TEST_P(Quendal, ItsCalculationGivesThisMachinesResultOnEveryInput)
 TEST(StaticQuendal, TellsTheLocalDateAsTheGlibcBuildDoes)
 {
     SKIP_WITHOUT("faketime");
-    if (staticBuilds.empty())
-        GTEST_SKIP() << "the static quendal was not built: apt-get install musl-dev";
+    SKIP_WITHOUT_STATIC_BUILDS();
     const StaticBuild& own = staticBuilds.front();
     const std::string localZone = "/usr/share/zoneinfo/Pacific/Chatham";
     ScratchFolder root;

@@ -5,6 +5,7 @@
 
 #include "documents.h"
 #include "dosbox.h"
+#include "faketime.h"
 #include "linux_builds.h"
 #include "packages.h"
 #include "process.h"

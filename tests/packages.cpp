@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "packages.h"
 
+#include "faketime.h"
 #include "process.h"
 #include "report_text.h"
+#include "text.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -123,23 +123,6 @@ std::vector<std::string> joined(std::vector<std::string> command,
     return command;
 }
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string endOf(const std::string& text, std::size_t size)
-{
-    return text.substr(text.size() - std::min(text.size(), size));
-}
-
 bool onPath(const std::string& program)
 {
     return run({"sh", "-c", "command -v \"$0\"", program}).status == 0;

@@ -30,12 +30,6 @@ Outcome run(const std::vector<std::string>& command, Output output = Output::cap
 std::vector<std::string> joined(std::vector<std::string> command,
                                 const std::vector<std::string>& more);
 
-// The lines of a text, without their line ends, LF or CR LF.
-std::vector<std::string> linesOf(const std::string& text);
-
-// The last size characters of a text, the end of a long log worth showing.
-std::string endOf(const std::string& text, std::size_t size);
-
 // Whether a program of this name is on PATH.
 bool onPath(const std::string& program);
 
@@ -46,7 +40,3 @@ bool onPath(const std::string& program);
 // not root; empty where the handing over failed.
 std::vector<std::string> asNobodyWhereRoot(const std::string& folder, const std::string& owned,
                                            std::vector<std::string> command);
-
-// What most tests use beside running programs.
-#include "faketime.h"
-#include "files.h"

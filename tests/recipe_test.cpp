@@ -4,7 +4,9 @@
 // them, with their checks.
 
 #include "build_tree.h"
+#include "files.h"
 #include "packages.h"
+#include "text.h"
 #include "tools.h"
 
 #include <filesystem>

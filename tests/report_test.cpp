@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "fake_platform.h"
 #include "report.h"
-#include "written_text.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 // source tarball, built from two trees at two paths at two times.
 
 #include "build_tree.h"
+#include "faketime.h"
+#include "files.h"
 #include "linux_builds.h"
 #include "process.h"
 #include "project.h"

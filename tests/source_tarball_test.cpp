@@ -6,6 +6,7 @@
 // passing its tests outside git.
 
 #include "build_tree.h"
+#include "files.h"
 #include "git_fixture.h"
 #include "text.h"
 

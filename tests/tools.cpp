@@ -2,6 +2,7 @@
 #include "tools.h"
 
 #include "build_facts.h"
+#include "files.h"
 #include "process.h"
 
 #include <sstream>

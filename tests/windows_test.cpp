@@ -6,6 +6,7 @@
 // documents' batch files are run in documents_test.cpp, the zip's programs
 // in package_test.cpp.
 
+#include "faketime.h"
 #include "process.h"
 #include "report_text.h"
 #include "sweep_report.h"

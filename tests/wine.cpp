@@ -3,6 +3,8 @@
 
 #include "build_facts.h"
 #include "documents.h"
+#include "faketime.h"
+#include "files.h"
 #include "tools.h"
 
 #include <fstream>

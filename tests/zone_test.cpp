@@ -6,6 +6,8 @@
 // names in TZDIR; the static builds of the other CPUs under qemu-user. And
 // no build, glibc's or musl's, waits on a zone that is not a regular file.
 
+#include "faketime.h"
+#include "files.h"
 #include "linux_builds.h"
 #include "process.h"
 #include "report_text.h"
@@ -278,8 +280,7 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT("faketime");
-        if (staticBuilds.empty())
-            GTEST_SKIP() << "the static quendal was not built: apt-get install musl-dev";
+        SKIP_WITHOUT_STATIC_BUILDS();
     }
 };
 
@@ -298,8 +299,7 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT("faketime");
-        if (staticBuilds.empty())
-            GTEST_SKIP() << "the static quendal was not built: apt-get install musl-dev";
+        SKIP_WITHOUT_STATIC_BUILDS();
     }
 };
 

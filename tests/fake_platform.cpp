@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "written_text.h"
+#include "fake_platform.h"
 
 #include "platform.h"
 
