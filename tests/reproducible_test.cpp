@@ -53,6 +53,18 @@ std::vector<std::string> programsAndSources()
     return artifacts;
 }
 
+// What a tree made for another CPU, by its paths in the tree, in order: the
+// program, and every package and archive of it, all named for quendal.
+std::vector<std::string> madeForCpu(const fs::path& tree, const std::string& cpu)
+{
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(tree / ("linux-" + cpu)))
+        if (entry.is_regular_file() && entry.path().filename().string().starts_with("quendal"))
+            made.push_back(fs::relative(entry.path(), tree).string());
+    std::sort(made.begin(), made.end());
+    return made;
+}
+
 // The packages that CPack makes of a configured tree, of the kinds that this
 // build makes, by their names, in order.
 std::vector<std::string> packagesOf(const fs::path& tree, const fs::path& into)
@@ -104,11 +116,11 @@ TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
     EXPECT_FALSE(packages.empty());
     artifacts.insert(artifacts.end(), packages.begin(), packages.end());
     for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build) {
-        const std::string& cpu = build->cpu;
-        artifacts.push_back("linux-" + cpu + "/quendal");
-        artifacts.push_back("linux-" + cpu + "/quendal_" + version + "_" + cpu + ".deb");
-        artifacts.push_back("linux-" + cpu + "/quendal-" + version + "-1." +
-                            build->rpmArchitecture + ".rpm");
+        const std::vector<std::string> made = madeForCpu(one, build->cpu);
+        EXPECT_EQ(made, madeForCpu(BINARY_DIR, build->cpu))
+            << "what a tree made for " << build->cpu;
+        EXPECT_EQ(madeForCpu(two, build->cpu), made);
+        artifacts.insert(artifacts.end(), made.begin(), made.end());
     }
     for (const std::string& artifact : artifacts) {
         const std::string bytes = readFile(one / artifact);
@@ -141,12 +153,11 @@ TEST(Reproducible, FromTheSourceTarballItsProgramsPassTheirTestsAndEveryArtefact
 
     const fs::path tree = sources / "build";
     std::vector<std::string> artifacts = programsAndSources();
-    for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build)
-        for (const auto& entry :
-             fs::directory_iterator(fs::path(BINARY_DIR) / ("linux-" + build->cpu)))
-            if (entry.path().extension() == ".deb" || entry.path().extension() == ".rpm" ||
-                entry.path().filename() == "quendal")
-                artifacts.push_back(fs::relative(entry.path(), BINARY_DIR).string());
+    for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build) {
+        const std::vector<std::string> made = madeForCpu(BINARY_DIR, build->cpu);
+        EXPECT_EQ(madeForCpu(tree, build->cpu), made) << "from the tarball for " << build->cpu;
+        artifacts.insert(artifacts.end(), made.begin(), made.end());
+    }
     for (const std::string& artifact : artifacts) {
         const std::string bytes = readFile(fs::path(BINARY_DIR) / artifact);
         EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
