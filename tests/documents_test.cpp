@@ -206,6 +206,71 @@ TEST_F(Readme, RemovalTakesWhatTheInstallPutAndNothingElse)
         EXPECT_EQ(readFile(other), "not quendal's\n") << other;
 }
 
+// The tests that CTest would run for a selection of a tree's, by running it
+// with -N, which lists them and runs none; 0 when it selects none or fails.
+int testsSelected(const std::string& ctestCommand, const fs::path& folder)
+{
+    const Outcome listed =
+        run({"sh", "-c", "cd \"$0\" && " + ctestCommand + " -N", folder.string()});
+    std::smatch total;
+    if (listed.status != 0 ||
+        !std::regex_search(listed.out, total, std::regex("Total Tests: (\\d+)")))
+        return 0;
+    return std::stoi(total[1]);
+}
+
+// The words in backquotes of one column of every table of a document, the
+// column whose heading is heading.
+std::vector<std::string> wordsOfColumn(const std::string& document, const std::string& heading)
+{
+    std::vector<std::string> words;
+    std::size_t column = 0;
+    for (const std::string& line : linesOf(readFile(document))) {
+        if (!line.starts_with("|")) {
+            column = 0;
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::istringstream row(line.substr(1));
+        for (std::string cell; std::getline(row, cell, '|');)
+            cells.push_back(cell);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (cells[i] == " " + heading + " ")
+                column = i + 1;
+        if (column == 0 || column > cells.size() || cells[column - 1].starts_with(" " + heading))
+            continue;
+        const std::string& cell = cells[column - 1];
+        const std::regex quoted("`([^`]+)`");
+        for (auto word = std::sregex_iterator(cell.begin(), cell.end(), quoted);
+             word != std::sregex_iterator(); ++word)
+            words.push_back((*word)[1]);
+    }
+    return words;
+}
+
+TEST(Documents, GuidesSelectTestsThatThereAre)
+{
+    // Each ctest line of the guides, run where its build is this one, and
+    // each label that their tables name, selects some test of this build.
+    const ScratchFolder scratch;
+    fs::create_directory_symlink(BINARY_DIR, scratch.path() / "build");
+    for (const char* guide : {SOURCE_DIR "/HACKING.md", SOURCE_DIR "/tests/README.md"})
+        for (const std::string& line : linesOf(readFile(guide)))
+            if (line.starts_with("    ctest --test-dir build "))
+                EXPECT_GT(testsSelected(line.substr(4), scratch.path()), 0)
+                    << guide << ": " << line;
+    const std::vector<std::string> labels[] = {
+        wordsOfColumn(SOURCE_DIR "/HACKING.md", "run"),
+        wordsOfColumn(SOURCE_DIR "/tests/README.md", "label")};
+    for (const std::vector<std::string>& named : labels) {
+        EXPECT_FALSE(named.empty()) << "no table of labels";
+        for (const std::string& label : named)
+            EXPECT_GT(testsSelected("ctest --test-dir build -L '^" + label + "$'", scratch.path()),
+                      0)
+                << label;
+    }
+}
+
 TEST(Documents, ManPageFitsEightyColumns)
 {
     SKIP_WITHOUT("man");
