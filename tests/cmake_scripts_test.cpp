@@ -122,4 +122,26 @@ TEST_F(Build, BuildsEachSweepAsItsProgram)
                         " " WINDOWS_PACKAGES;
 }
 
+TEST_F(Build, BuildsEveryPlatformsProgramWithoutARuntimeAndWithTheBuildsWarnings)
+{
+    // As quendal itself is built: nothing thrown, no type asked at run
+    // time, and every warning an error where the build says so.
+    std::vector<std::string> wanted = {"-fno-exceptions", "-fno-rtti"};
+    if (WARNINGS_ARE_ERRORS)
+        wanted.push_back("-Werror");
+    int checked = 0;
+    for (const char* program : {"quendal_com", "quendal_exe", "quendal_exe32", "quendal_static"}) {
+        if (!hasTarget(BINARY_DIR, program))
+            continue;
+        const std::vector<std::string> flags = flagsThatBuild(program);
+        for (const std::string& flag : wanted)
+            EXPECT_NE(std::find(flags.begin(), flags.end(), flag), flags.end())
+                << program << " is built without " << flag;
+        ++checked;
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "no program of another platform was built: apt-get install " DOS_PACKAGES
+                        " " WINDOWS_PACKAGES;
+}
+
 } // namespace

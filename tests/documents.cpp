@@ -7,6 +7,8 @@
 
 #include <cctype>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -67,4 +69,31 @@ std::string nameOfDocument(const testing::TestParamInfo<const char*>& info)
     name += path.filename().string();
     std::erase_if(name, [](unsigned char c) { return !std::isalnum(c); });
     return name;
+}
+
+std::vector<std::string> wordsOfColumn(const std::string& document, const std::string& heading)
+{
+    std::vector<std::string> words;
+    std::size_t column = 0;
+    for (const std::string& line : linesOf(readFile(document))) {
+        if (!line.starts_with("|")) {
+            column = 0;
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::istringstream row(line.substr(1));
+        for (std::string cell; std::getline(row, cell, '|');)
+            cells.push_back(cell);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (cells[i] == " " + heading + " ")
+                column = i + 1;
+        if (column == 0 || column > cells.size() || cells[column - 1].starts_with(" " + heading))
+            continue;
+        const std::string& cell = cells[column - 1];
+        const std::regex quoted("`([^`]+)`");
+        for (auto word = std::sregex_iterator(cell.begin(), cell.end(), quoted);
+             word != std::sregex_iterator(); ++word)
+            words.push_back((*word)[1]);
+    }
+    return words;
 }

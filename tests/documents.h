@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 // The batch file that a document shows, with DOS line ends: the ```bat block
 // of a Markdown file, the .nf block of a man page that tests ERRORLEVEL, or
@@ -17,6 +18,10 @@ std::string documentedBatch(const std::string& document);
 // The first command that a document shows, in a block indented by four
 // blanks, that starts with start; empty when it shows none.
 std::string documentedLine(const std::string& document, const std::string& start);
+
+// The words in backquotes of one column of every table of a Markdown
+// document, the column whose heading is heading.
+std::vector<std::string> wordsOfColumn(const std::string& document, const std::string& heading);
 
 // The documents that show it: README.md, the man page, and the README.TXT
 // of each zip.

@@ -219,35 +219,6 @@ int testsSelected(const std::string& ctestCommand, const fs::path& folder)
     return std::stoi(total[1]);
 }
 
-// The words in backquotes of one column of every table of a document, the
-// column whose heading is heading.
-std::vector<std::string> wordsOfColumn(const std::string& document, const std::string& heading)
-{
-    std::vector<std::string> words;
-    std::size_t column = 0;
-    for (const std::string& line : linesOf(readFile(document))) {
-        if (!line.starts_with("|")) {
-            column = 0;
-            continue;
-        }
-        std::vector<std::string> cells;
-        std::istringstream row(line.substr(1));
-        for (std::string cell; std::getline(row, cell, '|');)
-            cells.push_back(cell);
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            if (cells[i] == " " + heading + " ")
-                column = i + 1;
-        if (column == 0 || column > cells.size() || cells[column - 1].starts_with(" " + heading))
-            continue;
-        const std::string& cell = cells[column - 1];
-        const std::regex quoted("`([^`]+)`");
-        for (auto word = std::sregex_iterator(cell.begin(), cell.end(), quoted);
-             word != std::sregex_iterator(); ++word)
-            words.push_back((*word)[1]);
-    }
-    return words;
-}
-
 TEST(Documents, GuidesSelectTestsThatThereAre)
 {
     // Each ctest line of the guides, run where its build is this one, and

@@ -4,21 +4,95 @@
 // temporary folder, in /dev/shm and in the home folder.
 
 #include "build_tree.h"
+#include "documents.h"
 #include "process.h"
 #include "scratch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <regex>
+#include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// What CTest knows of each test of this build: its name, its labels, and
+// whether it runs alone.
+struct ListedTest {
+    std::string name;
+    std::set<std::string> labels;
+    bool runsAlone = false;
+};
+
+std::vector<ListedTest> listedTests()
+{
+    const Outcome listed = run({CTEST_COMMAND, "--test-dir", BINARY_DIR, "--show-only=json-v1"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    // Each test's entry: its name, then its properties, up to the next name.
+    std::vector<ListedTest> tests;
+    const std::string& json = listed.out;
+    const std::regex name("\"name\" : \"([^\"]*)\",\\s*\"properties\"");
+    const std::regex labels("\"LABELS\",\\s*\"value\" :\\s*\\[([^\\]]*)\\]");
+    const std::regex quoted("\"([^\"]*)\"");
+    const std::regex runsAlone("\"RUN_SERIAL\",\\s*\"value\" : true");
+    const std::sregex_iterator end;
+    for (auto entry = std::sregex_iterator(json.begin(), json.end(), name); entry != end;) {
+        const auto next = std::next(entry);
+        const auto from = json.begin() + entry->position() + entry->length();
+        const std::string properties(from,
+                                     next == end ? json.end() : json.begin() + next->position());
+        ListedTest test{(*entry)[1], {}, std::regex_search(properties, runsAlone)};
+        std::smatch found;
+        if (std::regex_search(properties, found, labels)) {
+            const std::string list = found[1];
+            for (auto label = std::sregex_iterator(list.begin(), list.end(), quoted); label != end;
+                 ++label)
+                test.labels.insert((*label)[1]);
+        }
+        tests.push_back(test);
+        entry = next;
+    }
+    return tests;
+}
+
+TEST(TestLabels, SayEachTestsConcernAndWhatItNeeds)
+{
+    // Each test carries the label of its concern, as tests/README.md names
+    // them, and at most one label of a need beside it; the DOSBox-X tests
+    // need to run alone, and those that do, run alone.
+    const std::vector<std::string> concerns = wordsOfColumn(SOURCE_DIR "/tests/README.md", "label");
+    const std::vector<std::string> needs =
+        wordsOfColumn(SOURCE_DIR "/tests/README.md", "second label");
+    ASSERT_FALSE(concerns.empty());
+    ASSERT_FALSE(needs.empty());
+    const auto among = [](const std::vector<std::string>& words, const std::string& word) {
+        return std::find(words.begin(), words.end(), word) != words.end();
+    };
+    const std::vector<ListedTest> tests = listedTests();
+    ASSERT_FALSE(tests.empty());
+    for (const ListedTest& test : tests) {
+        const auto ofConcerns =
+            std::count_if(test.labels.begin(), test.labels.end(),
+                          [&](const std::string& l) { return among(concerns, l); });
+        const auto ofNeeds = std::count_if(test.labels.begin(), test.labels.end(),
+                                           [&](const std::string& l) { return among(needs, l); });
+        EXPECT_EQ(ofConcerns, 1) << test.name;
+        EXPECT_LE(ofNeeds, 1) << test.name;
+        EXPECT_EQ(ofConcerns + ofNeeds, static_cast<long>(test.labels.size())) << test.name;
+        EXPECT_EQ(test.runsAlone, test.labels.contains("alone")) << test.name;
+        if (test.name.starts_with("DosBoxX/"))
+            EXPECT_TRUE(test.labels.contains("alone")) << test.name;
+    }
+}
 
 TEST(TestProgram, RunsItsProgramsInAHomeOfItsOwnWithTheSuitesJobs)
 {
