@@ -78,13 +78,15 @@ TEST_F(Build, WritesTheRpmChangelogOfEachEntryWhole)
                                  "  three lines.\n");
 }
 
-// The line that builds a program of another platform, as the build's tool
-// would run it, without its sources and its output: its compiler and flags.
-std::vector<std::string> flagsThatBuild(const std::string& target)
+// The line that builds a program of another platform in a tree, as the
+// build's tool would run it, without its sources and its output: its
+// compiler and flags.
+std::vector<std::string> flagsThatBuild(const std::string& target,
+                                        const std::string& tree = BINARY_DIR)
 {
     const Outcome commands = std::string(CMAKE_GENERATOR_NAME).find("Ninja") != std::string::npos
-                                 ? run({"ninja", "-C", BINARY_DIR, "-t", "commands", target})
-                                 : run({"make", "-n", "-B", "-C", BINARY_DIR, target});
+                                 ? run({"ninja", "-C", tree, "-t", "commands", target})
+                                 : run({"make", "-n", "-B", "-C", tree, target});
     EXPECT_EQ(commands.status, 0) << commands.err;
     std::vector<std::string> flags;
     for (const std::string& line : linesOf(commands.out)) {
@@ -125,19 +127,30 @@ TEST_F(Build, BuildsEachSweepAsItsProgram)
 TEST_F(Build, BuildsEveryPlatformsProgramWithoutARuntimeAndWithTheBuildsWarnings)
 {
     // As quendal itself is built: nothing thrown, no type asked at run
-    // time, and every warning an error where the build says so.
-    std::vector<std::string> wanted = {"-fno-exceptions", "-fno-rtti"};
-    if (WARNINGS_ARE_ERRORS)
-        wanted.push_back("-Werror");
+    // time, and every warning an error where the configure says so, and
+    // only there.
     int checked = 0;
-    for (const char* program : {"quendal_com", "quendal_exe", "quendal_exe32", "quendal_static"}) {
-        if (!hasTarget(BINARY_DIR, program))
-            continue;
-        const std::vector<std::string> flags = flagsThatBuild(program);
-        for (const std::string& flag : wanted)
-            EXPECT_NE(std::find(flags.begin(), flags.end(), flag), flags.end())
-                << program << " is built without " << flag;
-        ++checked;
+    for (const bool warningsAreErrors : {true, false}) {
+        const std::string tree = (folder / (warningsAreErrors ? "errors" : "warnings")).string();
+        const Outcome configured =
+            run(configureCommand(SOURCE_DIR, tree,
+                                 {"-DBUILD_TESTING=OFF", "-DQUENDAL_LINUX_CPUS=",
+                                  std::string("-DCMAKE_COMPILE_WARNING_AS_ERROR=") +
+                                      (warningsAreErrors ? "ON" : "OFF")}));
+        ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+        for (const char* program :
+             {"quendal_com", "quendal_exe", "quendal_exe32", "quendal_static"}) {
+            if (!hasTarget(tree, program))
+                continue;
+            const std::vector<std::string> flags = flagsThatBuild(program, tree);
+            const auto has = [&](const std::string& flag) {
+                return std::find(flags.begin(), flags.end(), flag) != flags.end();
+            };
+            EXPECT_TRUE(has("-fno-exceptions")) << program;
+            EXPECT_TRUE(has("-fno-rtti")) << program;
+            EXPECT_EQ(has("-Werror"), warningsAreErrors) << program;
+            ++checked;
+        }
     }
     if (checked == 0)
         GTEST_SKIP() << "no program of another platform was built: apt-get install " DOS_PACKAGES
