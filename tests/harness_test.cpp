@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What the tests stand on, seen to hold: a test program's own home and
-// jobs, and test-all's check of what a run of the tests left behind, in its
-// temporary folder, in /dev/shm and in the home folder.
+// What the tests stand on, seen to hold: the labels that CTest gives each
+// test, a test program's own home and jobs, and test-all's check of what a
+// run of the tests left behind, in its temporary folder, in /dev/shm and in
+// the home folder.
 
 #include "build_tree.h"
 #include "documents.h"
