@@ -67,6 +67,7 @@ foreach(cpu IN LISTS QUENDAL_LINUX_CPU_LIST)
         BINARY_DIR ${tree}
         CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${toolchain} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
                    -DBUILD_TESTING=OFF -DQUENDAL_MAINTAINER=${QUENDAL_MAINTAINER}
+                   -DCMAKE_COMPILE_WARNING_AS_ERROR=${CMAKE_COMPILE_WARNING_AS_ERROR}
                    -DQUENDAL_DRIVING_BUILDS_DATE=${QUENDAL_SOURCE_DATE_EPOCH}
         INSTALL_COMMAND "")
     # Built again, and packaged, when the release's date changes too.

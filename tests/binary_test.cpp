@@ -5,6 +5,7 @@
 #include "faketime.h"
 #include "linux_builds.h"
 #include "process.h"
+#include "text.h"
 #include "tools.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "build_tree.h"
 #include "files.h"
 #include "git_fixture.h"
+#include "linux_builds.h"
 #include "text.h"
 
 #include <algorithm>
@@ -155,6 +156,24 @@ TEST_F(Build, BuildsEveryPlatformsProgramWithoutARuntimeAndWithTheBuildsWarnings
     if (checked == 0)
         GTEST_SKIP() << "no program of another platform was built: apt-get install " DOS_PACKAGES
                         " " WINDOWS_PACKAGES;
+}
+
+TEST(CrossBuilds, TakeTheBuildsWarnings)
+{
+    // Each other CPU's tree is configured by the build, and fails on a
+    // warning where the build does.
+    if (!hasTarget(BINARY_DIR, "quendal_static") || std::size(linuxBuilds) < 2)
+        GTEST_SKIP() << "no static quendal or no other CPU was built: apt-get install "
+                     << LINUX_STATIC_PACKAGES << " and a cross compiler (HACKING.md)";
+    const auto werror = [](const std::vector<std::string>& flags) {
+        return std::find(flags.begin(), flags.end(), "-Werror") != flags.end();
+    };
+    const bool buildsWerror = werror(flagsThatBuild("quendal_static"));
+    for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build) {
+        const std::string tree = BINARY_DIR "/linux-" + build->cpu;
+        if (hasTarget(tree, "quendal_static"))
+            EXPECT_EQ(werror(flagsThatBuild("quendal_static", tree)), buildsWerror) << build->cpu;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "documents.h"
 #include "dosbox.h"
 #include "faketime.h"
+#include "files.h"
 #include "linux_builds.h"
 #include "packages.h"
 #include "process.h"

@@ -7,6 +7,7 @@
 
 #include "dosbox.h"
 #include "faketime.h"
+#include "files.h"
 #include "process.h"
 #include "report_text.h"
 #include "scratch.h"

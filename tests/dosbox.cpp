@@ -4,6 +4,7 @@
 #include "build_facts.h"
 #include "documents.h"
 #include "faketime.h"
+#include "files.h"
 #include "process.h"
 #include "tools.h"
 

@@ -3,7 +3,6 @@
 // the fixture of every test that runs a DOS program.
 #pragma once
 
-#include "files.h"
 #include "scratch.h"
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include "report_text.h"
 #include "scratch.h"
 #include "sweep_report.h"
+#include "text.h"
 #include "tools.h"
 
 #include <cstdio>

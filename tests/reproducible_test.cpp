@@ -9,6 +9,7 @@
 #include "process.h"
 #include "project.h"
 #include "scratch.h"
+#include "text.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -54,15 +55,30 @@ std::vector<std::string> programsAndSources()
 }
 
 // What a tree made for another CPU, by its paths in the tree, in order: the
-// program, and every package and archive of it, all named for quendal.
+// program, and every package and archive of it of this version, all named
+// for quendal. Those of another version that a tree made earlier are not
+// this build's.
 std::vector<std::string> madeForCpu(const fs::path& tree, const std::string& cpu)
 {
     std::vector<std::string> made;
-    for (const auto& entry : fs::directory_iterator(tree / ("linux-" + cpu)))
-        if (entry.is_regular_file() && entry.path().filename().string().starts_with("quendal"))
+    for (const auto& entry : fs::directory_iterator(tree / ("linux-" + cpu))) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() &&
+            (name == "quendal" || name.starts_with("quendal-" + version) ||
+             name.starts_with("quendal_" + version)))
             made.push_back(fs::relative(entry.path(), tree).string());
+    }
     std::sort(made.begin(), made.end());
     return made;
+}
+
+// Whether a tree made for another CPU all that the build made for it, and
+// perhaps more: the build's own folder may be one that rpmbuild cannot work
+// in.
+bool madeAllThatTheBuildDid(const std::vector<std::string>& made, const std::string& cpu)
+{
+    const std::vector<std::string> built = madeForCpu(BINARY_DIR, cpu);
+    return std::includes(made.begin(), made.end(), built.begin(), built.end());
 }
 
 // The packages that CPack makes of a configured tree, of the kinds that this
@@ -117,8 +133,7 @@ TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
     artifacts.insert(artifacts.end(), packages.begin(), packages.end());
     for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build) {
         const std::vector<std::string> made = madeForCpu(one, build->cpu);
-        EXPECT_EQ(made, madeForCpu(BINARY_DIR, build->cpu))
-            << "what a tree made for " << build->cpu;
+        EXPECT_TRUE(madeAllThatTheBuildDid(made, build->cpu)) << "for " << build->cpu;
         EXPECT_EQ(madeForCpu(two, build->cpu), made);
         artifacts.insert(artifacts.end(), made.begin(), made.end());
     }
@@ -154,9 +169,10 @@ TEST(Reproducible, FromTheSourceTarballItsProgramsPassTheirTestsAndEveryArtefact
     const fs::path tree = sources / "build";
     std::vector<std::string> artifacts = programsAndSources();
     for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build) {
-        const std::vector<std::string> made = madeForCpu(BINARY_DIR, build->cpu);
-        EXPECT_EQ(madeForCpu(tree, build->cpu), made) << "from the tarball for " << build->cpu;
-        artifacts.insert(artifacts.end(), made.begin(), made.end());
+        EXPECT_TRUE(madeAllThatTheBuildDid(madeForCpu(tree, build->cpu), build->cpu))
+            << "from the tarball for " << build->cpu;
+        const std::vector<std::string> release = madeForCpu(BINARY_DIR, build->cpu);
+        artifacts.insert(artifacts.end(), release.begin(), release.end());
     }
     for (const std::string& artifact : artifacts) {
         const std::string bytes = readFile(fs::path(BINARY_DIR) / artifact);

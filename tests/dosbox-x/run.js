@@ -11,7 +11,10 @@
 const fs = require("fs");
 const path = require("path");
 
-const [emulatorsFolder, cpuType, folder] = process.argv.slice(2);
+const [emulatorsGiven, cpuType, folder] = process.argv.slice(2);
+// require() takes a relative path from this file's folder, the reader from
+// the current one.
+const emulatorsFolder = path.resolve(emulatorsGiven);
 require(emulatorsFolder);
 const emulators = global.emulators;
 emulators.pathPrefix = path.join(emulatorsFolder, "dist") + "/";
