@@ -104,6 +104,11 @@ std::vector<std::string> flagsThatBuild(const std::string& target,
     return flags;
 }
 
+bool builtWith(const std::vector<std::string>& flags, const std::string& flag)
+{
+    return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
 TEST_F(Build, BuildsEachSweepAsItsProgram)
 {
     // So that the sweep holds the calculation as the program has it.
@@ -144,12 +149,9 @@ TEST_F(Build, BuildsEveryPlatformsProgramWithoutARuntimeAndWithTheBuildsWarnings
             if (!hasTarget(tree, program))
                 continue;
             const std::vector<std::string> flags = flagsThatBuild(program, tree);
-            const auto has = [&](const std::string& flag) {
-                return std::find(flags.begin(), flags.end(), flag) != flags.end();
-            };
-            EXPECT_TRUE(has("-fno-exceptions")) << program;
-            EXPECT_TRUE(has("-fno-rtti")) << program;
-            EXPECT_EQ(has("-Werror"), warningsAreErrors) << program;
+            EXPECT_TRUE(builtWith(flags, "-fno-exceptions")) << program;
+            EXPECT_TRUE(builtWith(flags, "-fno-rtti")) << program;
+            EXPECT_EQ(builtWith(flags, "-Werror"), warningsAreErrors) << program;
             ++checked;
         }
     }
@@ -165,14 +167,12 @@ TEST(CrossBuilds, TakeTheBuildsWarnings)
     if (!hasTarget(BINARY_DIR, "quendal_static") || std::size(linuxBuilds) < 2)
         GTEST_SKIP() << "no static quendal or no other CPU was built: apt-get install "
                      << LINUX_STATIC_PACKAGES << " and a cross compiler (HACKING.md)";
-    const auto werror = [](const std::vector<std::string>& flags) {
-        return std::find(flags.begin(), flags.end(), "-Werror") != flags.end();
-    };
-    const bool buildsWerror = werror(flagsThatBuild("quendal_static"));
+    const bool buildsWerror = builtWith(flagsThatBuild("quendal_static"), "-Werror");
     for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build) {
         const std::string tree = BINARY_DIR "/linux-" + build->cpu;
         if (hasTarget(tree, "quendal_static"))
-            EXPECT_EQ(werror(flagsThatBuild("quendal_static", tree)), buildsWerror) << build->cpu;
+            EXPECT_EQ(builtWith(flagsThatBuild("quendal_static", tree), "-Werror"), buildsWerror)
+                << build->cpu;
     }
 }
 

@@ -96,6 +96,26 @@ std::vector<std::string> packagesOf(const fs::path& tree, const fs::path& into)
     return packages;
 }
 
+// Expects a tree that a test built to hold the release, each artefact of
+// these and each package that CPack makes of it byte for byte as this build
+// made them; the packages made in the scratch folder, whose name has no
+// blank, which rpmbuild cannot work in. from says where the tree came from.
+void expectTheRelease(const fs::path& tree, const std::vector<std::string>& artifacts,
+                      const fs::path& scratch, const std::string& from)
+{
+    for (const std::string& artifact : artifacts) {
+        const std::string bytes = readFile(fs::path(BINARY_DIR) / artifact);
+        EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
+        EXPECT_TRUE(bytes == readFile(tree / artifact)) << artifact << " " << from;
+    }
+    const std::vector<std::string> released = packagesOf(BINARY_DIR, scratch / "released");
+    EXPECT_EQ(packagesOf(tree, scratch / "made"), released);
+    for (const std::string& package : released)
+        EXPECT_TRUE(readFile(scratch / "released" / package) ==
+                    readFile(scratch / "made" / package))
+            << package << " " << from;
+}
+
 TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
 {
     // Two copies of the sources at two paths, built side by side, without the
@@ -174,18 +194,7 @@ TEST(Reproducible, FromTheSourceTarballItsProgramsPassTheirTestsAndEveryArtefact
         const std::vector<std::string> release = madeForCpu(BINARY_DIR, build->cpu);
         artifacts.insert(artifacts.end(), release.begin(), release.end());
     }
-    for (const std::string& artifact : artifacts) {
-        const std::string bytes = readFile(fs::path(BINARY_DIR) / artifact);
-        EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
-        EXPECT_TRUE(bytes == readFile(tree / artifact)) << artifact << " from the tarball";
-    }
-    // Made in folders without a blank, which rpmbuild cannot work in.
-    const std::vector<std::string> released = packagesOf(BINARY_DIR, folder / "released");
-    EXPECT_EQ(packagesOf(tree, folder / "from-tarball"), released);
-    for (const std::string& package : released)
-        EXPECT_TRUE(readFile(folder / "released" / package) ==
-                    readFile(folder / "from-tarball" / package))
-            << package << " from the tarball";
+    expectTheRelease(tree, artifacts, folder, "from the tarball");
 }
 
 TEST(Reproducible, PackagesAreTheSameBytesOnAnyFileSystem)
@@ -226,20 +235,11 @@ TEST(Reproducible, ACheckoutWithWindowsLineEndsGivesTheSameBytes)
     ASSERT_EQ(built.status, 0) << built.out << built.err;
     EXPECT_EQ(run({"git", "-C", sources.string(), "config", "core.autocrlf"}).out, "true\n");
 
-    const fs::path tree = sources / "build";
-    for (const std::string& artifact : programsAndSources()) {
-        if (artifact.starts_with("linux-"))
-            continue; // another CPU's, which that tree does not build
-        const std::string bytes = readFile(fs::path(BINARY_DIR) / artifact);
-        EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
-        EXPECT_TRUE(bytes == readFile(tree / artifact)) << artifact << " from the checkout";
-    }
-    const std::vector<std::string> released = packagesOf(BINARY_DIR, folder / "released");
-    EXPECT_EQ(packagesOf(tree, folder / "from-checkout"), released);
-    for (const std::string& package : released)
-        EXPECT_TRUE(readFile(folder / "released" / package) ==
-                    readFile(folder / "from-checkout" / package))
-            << package << " from the checkout";
+    // Not another CPU's, which that tree does not build.
+    std::vector<std::string> artifacts = programsAndSources();
+    std::erase_if(artifacts,
+                  [](const std::string& artifact) { return artifact.starts_with("linux-"); });
+    expectTheRelease(sources / "build", artifacts, folder, "from the checkout");
 }
 
 } // namespace
