@@ -85,7 +85,14 @@ else()
     set(start -static -no-pie ${musl}/crt1.o ${musl}/crti.o ${gcc_crtbeginT.o})
     set(end ${gcc_crtend.o} ${musl}/crtn.o)
 endif()
-set(LINUX_STATIC_FLAGS -std=c++20 -O2 ${QUENDAL_NO_RUNTIME} ${QUENDAL_WARNINGS}
+# Optimised as the build type optimises the glibc quendal, as Release where
+# the generator holds several.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+if(build_type STREQUAL "")
+    set(build_type RELEASE)
+endif()
+separate_arguments(build_type_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS_${build_type}}")
+set(LINUX_STATIC_FLAGS -std=c++20 ${build_type_flags} ${QUENDAL_NO_RUNTIME} ${QUENDAL_WARNINGS}
     ${QUENDAL_WARNINGS_AS_ERRORS} ${QUENDAL_PATH_MAP} ${pie} ${QUENDAL_HARDENING_FLAGS}
     -nostdinc ${cxx_folders} -isystem /usr/include/${musl_triplet} -isystem ${gcc_include}
     "-D__GLIBC_PREREQ(major,minor)=0")

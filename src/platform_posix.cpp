@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: MIT
-// The system services on POSIX: local time through the C library, so that
-// TZ and /etc/localtime count as for every program, and standard output
-// through write(2), the whole report in one write when the process ends.
+// The system services on POSIX: today's date from the clock, told in the
+// zone that every program of the system tells local time in, which quendal
+// finds and reads itself (zone.h); and standard output through write(2), the
+// whole report in one write when the process ends.
 
 #include "platform.h"
-#include "zone_posix.h"
+#include "zone.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <optional>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -22,6 +27,105 @@ static_assert(sizeof(std::time_t) >= 8,
 
 namespace {
 
+// ---- The zone.
+
+// A zone file whole, or none: the largest zone is a few KiB, and a file of
+// more than a MiB holds none.
+constexpr std::size_t largestZoneFile = 1 << 20;
+unsigned char zoneBytes[largestZoneFile + 1];
+
+// The system calls that read it go through syscall(), as the exit does: a
+// dynamically linked program pays at its start for each function of the C
+// library that it calls, with a lookup by name that costs more than reading
+// the zone.
+int openFile(const char* path)
+{
+    return static_cast<int>(
+        syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+}
+
+// Whether an open file is a regular file: by the C library, whose fstat
+// works on every kernel and word size.
+bool isRegularFile(int file)
+{
+    struct stat status;
+    return fstat(file, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// A zone's file, read whole, where it is a regular file: nothing else is
+// read, as a FIFO would hold the run for ever and a device answer without
+// end. A file that cannot be opened is none, as for every other program,
+// and one that is there but not whole is unusable.
+std::optional<std::span<const unsigned char>> readZoneFile(const char* path)
+{
+    const int file = path == nullptr ? -1 : openFile(path);
+    if (file < 0)
+        return std::nullopt;
+    std::size_t size = 0;
+    long got = -1;
+    if (isRegularFile(file))
+        while ((got = syscall(SYS_read, file, zoneBytes + size, sizeof zoneBytes - size)) > 0 &&
+               (size += static_cast<std::size_t>(got)) < sizeof zoneBytes) {
+        }
+    syscall(SYS_close, file);
+    return got == 0 ? std::span<const unsigned char>{zoneBytes, size}
+                    : std::span<const unsigned char>{};
+}
+
+// The path of a file in the zone folder, TZDIR, else /usr/share/zoneinfo,
+// in path; and its name as it stands there. Nothing where the path is longer
+// than a path may be: such a name is no file, and too long for any rule.
+std::optional<std::string_view> inZoneFolder(const char* name, char (&path)[PATH_MAX])
+{
+    const char* folder = std::getenv("TZDIR");
+    if (folder == nullptr || *folder == '\0')
+        folder = "/usr/share/zoneinfo";
+    std::size_t length = 0;
+    std::size_t nameStart = 0;
+    for (const char* part : {folder, "/", name}) {
+        nameStart = length;
+        for (; *part != '\0'; ++part) {
+            if (length == sizeof path - 1)
+                return std::nullopt;
+            path[length++] = *part;
+        }
+    }
+    path[length] = '\0';
+    return std::string_view{path + nameStart, length - nameStart};
+}
+
+// The zone as every program of the system finds it. TZ unset: the zone of
+// /etc/localtime. Empty: UTC. Otherwise, after a ':' if it has one, a path,
+// or the name of a file in the zone folder; where there is no such file, a
+// name is a rule, whose summer time, where it gives no dates, has those of
+// the folder's posixrules. UTC wherever the file or the rule is none.
+Zone localZone()
+{
+    const char* setting = std::getenv("TZ");
+    if (setting == nullptr)
+        setting = "/etc/localtime";
+    if (*setting == ':')
+        ++setting;
+    if (*setting == '\0')
+        return {};
+    if (*setting == '/') {
+        const auto data = readZoneFile(setting);
+        return data ? Zone::ofData(*data) : Zone{};
+    }
+    static char path[PATH_MAX];
+    const auto name = inZoneFolder(setting, path);
+    if (!name)
+        return {};
+    if (const auto data = readZoneFile(path))
+        return Zone::ofData(*data);
+    static char rulesPath[PATH_MAX];
+    const auto rules =
+        inZoneFolder("posixrules", rulesPath) ? readZoneFile(rulesPath) : std::nullopt;
+    return Zone::ofRule(*name, rules.value_or(std::span<const unsigned char>{}));
+}
+
+// ---- Standard output.
+
 char pending[256]; // far more than the report
 std::size_t pendingLength = 0;
 
@@ -29,7 +133,7 @@ std::size_t pendingLength = 0;
 bool awaitRoom()
 {
     pollfd out = {STDOUT_FILENO, POLLOUT, 0};
-    while (poll(&out, 1, -1) < 0)
+    while (syscall(SYS_ppoll, &out, 1, nullptr, nullptr, 0) < 0)
         if (errno != EINTR)
             return false;
     return (out.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
@@ -45,7 +149,7 @@ void flush()
 
     std::string_view text{pending, pendingLength};
     while (!text.empty()) {
-        const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+        const long written = syscall(SYS_write, STDOUT_FILENO, text.data(), text.size());
         if (written > 0) {
             text.remove_prefix(static_cast<std::size_t>(written));
             continue;
@@ -69,15 +173,7 @@ CalendarDate todayDate()
     timespec now;
     if (clock_gettime(CLOCK_REALTIME, &now) != 0)
         return {};
-    // localtime_r need not read TZ itself.
-    settleZone();
-    tzset();
-    std::tm local;
-    if (localtime_r(&now.tv_sec, &local) == nullptr)
-        return {};
-    if (local.tm_year > INT_MAX - 1900) // a year that int cannot hold
-        return {};
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    return localDate(localZone(), now.tv_sec);
 }
 
 void writeText(std::string_view text)
@@ -85,10 +181,10 @@ void writeText(std::string_view text)
     while (!text.empty()) {
         if (pendingLength == sizeof pending)
             flush();
-        const std::size_t count = std::min(text.size(), sizeof pending - pendingLength);
-        std::memcpy(pending + pendingLength, text.data(), count);
-        pendingLength += count;
-        text.remove_prefix(count);
+        std::size_t length = pendingLength;
+        for (; length < sizeof pending && !text.empty(); text.remove_prefix(1))
+            pending[length++] = text.front();
+        pendingLength = length;
     }
 }
 
