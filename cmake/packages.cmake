@@ -34,9 +34,6 @@ add_custom_command(
 add_custom_target(debian_changelog ALL DEPENDS changelog.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
-# Debian's alone: in the .deb, not in an install.
-install(FILES ${PROJECT_SOURCE_DIR}/doc/lintian-overrides DESTINATION share/lintian/overrides
-        RENAME quendal COMPONENT debian EXCLUDE_FROM_ALL)
 # The RPM distributions' places instead: the licence under share/licenses,
 # the changelog as it is, and as the package's %changelog.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/licenses/quendal COMPONENT rpm

@@ -44,9 +44,10 @@ protected:
 };
 
 // What hardening-check says of quendal, line by line, for every CPU.
-// PIE, the stack protector, fortified calls, RELRO and immediate binding are
-// there on every one. Two lines cannot say yes, with the flags passed:
-// -fstack-clash-protection probes only frames larger than a page, and
+// PIE, the stack protector, RELRO and immediate binding are there on every
+// one. Three lines cannot say yes, with the flags passed: quendal calls no
+// function of the C library that fortification guards, so there is none to
+// find; -fstack-clash-protection probes only frames larger than a page, and
 // quendal has none (nor can this CPU's objdump read another CPU's code);
 // and -fcf-protection, which x86 alone has here, marks a program for IBT and
 // shadow stacks only where every object linked into it is marked, and
@@ -55,7 +56,7 @@ protected:
 const std::string hardenedEverywhere =
     " Position Independent Executable: yes\n"
     " Stack protected: yes\n"
-    " Fortify Source functions: yes (some protected functions found)\n"
+    " Fortify Source functions: unknown, no protectable libc functions used\n"
     " Read-only relocations: yes\n"
     " Immediate binding: yes\n"
     " Stack clash protection: unknown, no -fstack-clash-protection instructions found\n"

@@ -350,7 +350,6 @@ void expectPackagesHoldTheProgramsOf(const fs::path& tree, const fs::path& folde
     EXPECT_EQ(filesBelow(debRoot),
               (std::vector<std::string>{"usr/bin/quendal", "usr/share/doc/quendal/changelog.gz",
                                         "usr/share/doc/quendal/copyright",
-                                        "usr/share/lintian/overrides/quendal",
                                         "usr/share/man/man1/quendal.1.gz"}));
     EXPECT_EQ(readFile(debRoot / "usr/bin/quendal"), readFile(tree / "quendal"));
     EXPECT_NE(run({"dpkg-deb", "-f", deb.string(), "Depends"}).out, "");

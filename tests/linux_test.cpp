@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -206,7 +205,7 @@ TEST_P(Quendal, RejectsADateItCannotHave)
     const std::string fakeTimes[] = {
         offsetTo(noonOn1January10000), // five-digit year
         offsetTo(67767976233576000),   // noon on 1 January of the year 2^31, past an int
-        "+100000000000000000s",        // beyond what localtime can tell
+        "+100000000000000000s",        // some three billion years on
     };
     for (const std::string& fakeTime : fakeTimes) {
         const Outcome outcome = run(at(fakeTime, "UTC0"));
@@ -231,74 +230,6 @@ TEST_P(Quendal, ItsCalculationGivesThisMachinesResultOnEveryInput)
     const Outcome outcome = run(GetParam().sweep);
     EXPECT_EQ(outcome.out, sweepReport()) << GetParam().cpu;
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-}
-
-// musl reads the zone rules with code of its own: the static build must
-// tell the local date as the glibc build does, from TZ however it is given,
-// and from /etc/localtime without it, which qemu-user's -L gives it from a
-// folder of the test's. The glibc build runs as it is (under qemu it would
-// be slow beyond use when built with the sanitizers), and reads the same
-// zone's file through TZ there.
-TEST(StaticQuendal, TellsTheLocalDateAsTheGlibcBuildDoes)
-{
-    SKIP_WITHOUT("faketime");
-    SKIP_WITHOUT_STATIC_BUILDS();
-    const StaticBuild& own = staticBuilds.front();
-    const std::string localZone = "/usr/share/zoneinfo/Pacific/Chatham";
-    ScratchFolder root;
-    std::filesystem::create_directories(root.path() / "etc");
-    std::filesystem::copy_file(localZone, root.path() / "etc" / "localtime");
-
-    const std::string zones[] = {
-        "Pacific/Kiritimati",                           // UTC+14
-        "Pacific/Apia",                                 // skipped 30 December 2011
-        "Australia/Lord_Howe",                          // half an hour of summer time
-        "Africa/Casablanca",                            // summer time but in Ramadan
-        "Antarctica/Troll",                             // two hours of it
-        "Europe/Dublin",                                // summer time as the standard
-        "America/St_Johns",                             // UTC-3:30
-        ":Europe/Berlin",                               // a name after a colon
-        "/usr/share/zoneinfo/Asia/Kathmandu",           // a file, UTC+5:45
-        "EST5EDT,M3.2.0,M11.1.0",                       // a POSIX rule
-        "<+1345>-13:45<+1445>,M9.5.0/2:45,M4.1.0/3:45", // one with odd minutes
-        "UTC+13",
-        "",                // empty: UTC
-        "Nowhere/Unknown", // unknown: UTC
-    };
-    const long long moments[] = {
-        1325232000, // 2011-12-30 08:00 UTC: 29 December in Apia
-        1325246400, // 2011-12-30 12:00 UTC: 31 December there
-        1734782400, // 2024-12-21 12:00 UTC
-        2147515200, // 2038-01-20 12:00 UTC, past 32-bit time
-        4117003200, // 2100-06-17 12:00 UTC, past the zone files' tables
-        -616075200, // 1950-06-24 12:00 UTC
-    };
-    // TZ for each, and the static build's words; nullopt: from /etc/localtime.
-    const auto musl = [&](const std::optional<std::string>& zone) {
-        return joined(zone ? std::vector<std::string>{"env", "TZ=" + *zone}
-                           : std::vector<std::string>{"env", "-u", "TZ"},
-                      {own.command.front(), "-U", "LD_PRELOAD", "-L", root.path().string(),
-                       own.command.back()});
-    };
-    const auto glibc = [&](const std::optional<std::string>& zone) {
-        return std::vector<std::string>{"env", "TZ=" + zone.value_or(localZone), BUILT_QUENDAL};
-    };
-    std::vector<std::optional<std::string>> settings = {std::nullopt};
-    for (const std::string& zone : zones)
-        settings.push_back(zone);
-    for (const auto& zone : settings)
-        for (const long long moment : moments) {
-            const Outcome expected = run(underFakeTime(offsetTo(moment), glibc(zone)));
-            const Outcome got = run(underFakeTime(offsetTo(moment), musl(zone)));
-            const std::string which = zone.value_or("/etc/localtime");
-            EXPECT_EQ(got.out, expected.out) << which << " at " << moment << ": " << got.err;
-            EXPECT_EQ(got.status, expected.status) << which << " at " << moment << ": " << got.err;
-            EXPECT_EQ(expected.err, "") << which << " at " << moment;
-        }
-    // The zone reaches them: noon UTC is the next day at UTC+14.
-    const Outcome kiritimati =
-        run(underFakeTime(offsetTo(1734782400), musl(std::string("Pacific/Kiritimati"))));
-    EXPECT_EQ(kiritimati.out, reportOf("Sun  12/22/2024", 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(On, Quendal, testing::ValuesIn(linuxBuilds), nameOfLinuxBuild);

@@ -93,7 +93,7 @@ TEST_F(Package, DebianPackageInstallsTheTestedQuendal)
     ASSERT_EQ(run({"dpkg-deb", "-x", deb.string(), root.string()}).status, 0);
     EXPECT_EQ(filesBelow(root / "usr/share"),
               (std::vector<std::string>{"doc/quendal/changelog.gz", "doc/quendal/copyright",
-                                        "lintian/overrides/quendal", "man/man1/quendal.1.gz"}));
+                                        "man/man1/quendal.1.gz"}));
     EXPECT_EQ(readFile(root / "usr/bin/quendal"), readFile(BUILT_QUENDAL))
         << "the package must ship the binary that was tested";
 

@@ -7,9 +7,6 @@
 
 #include <sstream>
 
-namespace {
-
-// The packages that tests/tools.txt names for a tool.
 std::string packagesOf(const std::string& tool)
 {
     std::istringstream table(readFile(SOURCE_DIR "/tests/tools.txt"));
@@ -25,8 +22,6 @@ std::string packagesOf(const std::string& tool)
     }
     return "";
 }
-
-} // namespace
 
 std::string missingTool(std::initializer_list<std::string> tools)
 {

@@ -6,6 +6,9 @@
 #include <initializer_list>
 #include <string>
 
+// The packages that tests/tools.txt names for a tool, blanks between them.
+std::string packagesOf(const std::string& tool);
+
 // Why a test cannot run: the first of the tools it names that is not on
 // PATH, and the packages that bring it; "" when they are all there.
 std::string missingTool(std::initializer_list<std::string> tools);

@@ -1,25 +1,28 @@
 // SPDX-License-Identifier: MIT
-// The zone inputs that a damaged or unusual system gives, each run by the
-// static build and by the glibc build under faketime, whose bytes and
-// status it must give: every length of three zones' files, damaged copies
-// of them, files that are not regular, TZ rules beyond POSIX's ranges and
-// names in TZDIR; the static builds of the other CPUs under qemu-user. And
-// no build, glibc's or musl's, waits on a zone that is not a regular file.
+// Local time against glibc's, which shares no code with quendal's: the zone
+// reader at every transition that zdump lists for every zone of the system,
+// and every Linux build, run as a user runs it, against date on a table of
+// zones, rules and damaged files, from TZ and from /etc/localtime. And no
+// build waits on a zone that is not a regular file, opens one twice, or
+// needs /proc.
 
+#include "build_facts.h"
 #include "faketime.h"
 #include "files.h"
 #include "linux_builds.h"
 #include "process.h"
 #include "report_text.h"
 #include "scratch.h"
+#include "text.h"
 #include "tools.h"
+#include "zone.h"
 
-#include <cctype>
-#include <cstdint>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <random>
+#include <map>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -29,452 +32,428 @@
 
 namespace {
 
-// 2026-12-25 02:20 UTC is the 24th in New York; 2026-06-15 15:20 UTC is the
-// 16th at Lord Howe Island and at Kiritimati. Both are an hour or more from
-// midnight in each zone and in UTC, as a table's runs take minutes.
-constexpr long long christmasEveInNewYork = 1798165200;
-constexpr long long june16InThePacific = 1781536800;
-// 2026-12-25 10:20 UTC: an hour's offset more or less changes the date.
-constexpr long long christmasMorning = 1798194000;
+namespace fs = std::filesystem;
 
-struct ZoneRun {
-    std::string out;
-    int status;
+const fs::path zoneFolder = "/usr/share/zoneinfo";
+
+// The moments that the tests tell local time at: each an hour or more from
+// midnight in the zones that it tells apart, as a run takes seconds.
+const long long moments[] = {
+    1798165200, // 2026-12-25 02:20 UTC: the 24th in New York
+    1781536800, // 2026-06-15 15:20 UTC: the 16th at Lord Howe Island and Kiritimati
+    1773980400, // 2026-03-20 04:20 UTC: the 20th in New York's summer time, the 19th in its winter
+    1774742410, // 2026-03-29 00:00:10 UTC: still the 28th in a zone that counts 27 leap seconds
+    1325232000, // 2011-12-30 08:00 UTC: the 29th in Apia, which skipped the 30th
+    4117003200, // 2100-06-17 12:00 UTC: past every table
+    -616075200, // 1950-06-24 12:00 UTC
 };
 
-// Runs a command once for each input, under faketime at a moment: with TZ
-// set to the input, or, given a root folder, with TZ unset and the root's
-// etc/localtime a link to the input. Each run is ended after a time limit,
-// so that a run that hangs fails its row rather than the whole test.
-std::vector<ZoneRun> runEachZone(const std::vector<std::string>& command,
-                                 const std::vector<std::string>& inputs, long long moment,
-                                 const std::filesystem::path& folder, const std::string& root = "",
-                                 const std::vector<std::string>& environment = {})
+// ---- The reader against zdump.
+
+// The zones of the system, grouped by their folder (right/'s by the folder
+// under it), so that the groups run side by side: each a file of TZif data,
+// its links and posix/, which repeats the others, left out.
+std::map<std::string, std::vector<std::string>> systemZoneGroups()
 {
-    static int lists = 0;
-    const std::filesystem::path list = folder / ("inputs-" + std::to_string(++lists));
-    std::ofstream(list) << [&] {
-        std::string text;
-        for (const std::string& input : inputs)
-            text += input + "\n";
-        return text;
-    }();
-    const std::string eachInput = R"(
-list=$1 root=$2
+    std::map<std::string, std::vector<std::string>> groups;
+    std::error_code error;
+    for (auto entry = fs::recursive_directory_iterator(zoneFolder, error);
+         entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        const std::string name = fs::relative(entry->path(), zoneFolder).string();
+        if (name == "posix" && entry->is_directory())
+            entry.disable_recursion_pending();
+        if (entry->is_symlink() || !entry->is_regular_file() ||
+            readFile(entry->path().string()).substr(0, 4) != "TZif")
+            continue;
+        const bool right = name.rfind("right/", 0) == 0;
+        const std::size_t folderEnd = name.find('/', right ? 6 : 0);
+        groups[folderEnd != std::string::npos ? name.substr(0, folderEnd)
+               : right                        ? "right"
+                                              : "top"]
+            .push_back(name);
+    }
+    return groups;
+}
+
+const std::map<std::string, std::vector<std::string>> zoneGroups = systemZoneGroups();
+
+std::vector<std::string> zoneGroupNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, zones] : zoneGroups)
+        names.push_back(name);
+    return names;
+}
+
+// Seconds since 1970 of a broken-down time counted as if every day had
+// 86400 seconds: a leap second's 60 is its minute's last second.
+std::int64_t plainSeconds(const std::tm& time)
+{
+    using namespace std::chrono;
+    const sys_days day = year{time.tm_year + 1900} / (time.tm_mon + 1) / time.tm_mday;
+    return day.time_since_epoch().count() * std::int64_t{86400} + time.tm_hour * 3600 +
+           time.tm_min * 60 + std::min(time.tm_sec, 59);
+}
+
+TEST(SystemZones, AreThere)
+{
+    EXPECT_FALSE(zoneGroups.empty())
+        << "no zone data in " << zoneFolder << ": apt-get install " << packagesOf("zdump");
+}
+
+class SystemZones : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override { SKIP_WITHOUT("zdump"); }
+};
+
+// The reader's local time at an instant, against glibc's with the zone in
+// force; the lines of the first ten that differ.
+class AgainstGlibc {
+public:
+    void use(const std::string& name)
+    {
+        data = readFile((zoneFolder / name).string());
+        zone = Zone::ofData({reinterpret_cast<const unsigned char*>(data.data()), data.size()});
+        setenv("TZ", name.c_str(), 1);
+        tzset();
+    }
+
+    // Where glibc's local time is given, as zdump writes it; else glibc's own.
+    void check(std::int64_t instant, const std::string& what, const std::tm* given = nullptr)
+    {
+        std::tm local{};
+        const std::time_t time = instant;
+        if (given == nullptr && localtime_r(&time, &local) == nullptr)
+            return;
+        const std::int64_t off =
+            instant + zone.offsetAt(instant) - plainSeconds(given != nullptr ? *given : local);
+        if (off != 0 && ++wrong <= 10)
+            ADD_FAILURE() << what << ": the reader's local time is " << off << " s off";
+        ++checked;
+    }
+
+    int checked = 0;
+    int wrong = 0;
+
+private:
+    std::string data;
+    Zone zone;
+};
+
+// zdump lists each zone's transitions, and the second before each, as glibc
+// tells them: the instant in UT (leap seconds counted, in a right/ zone)
+// and its local time. The instant comes back from glibc's own timegm with
+// the zone in force; the reader's local time at it must be zdump's. Each
+// zone is also held to glibc at moments of the tests, past its table too,
+// for the zones that have no transitions.
+TEST_P(SystemZones, GiveZdumpsLocalTimeAtEachTransition)
+{
+    const std::vector<std::string>& zones = zoneGroups.at(GetParam());
+    const Outcome dump = run(joined({"env", "TZDIR=" + zoneFolder.string(), "zdump", "-v"}, zones));
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    AgainstGlibc reader;
+    std::string current;
+    // "Europe/Riga  Mon Apr 15 00:23:26 1918 UT = Mon Apr 15 03:00:00 1918 LST isdst=1 ..."
+    for (const std::string& line : linesOf(dump.out)) {
+        const std::size_t nameEnd = line.find(' ');
+        const std::size_t universalStart = line.find_first_not_of(' ', nameEnd);
+        const std::size_t equals = line.find(" UT = ");
+        if (const std::string name = line.substr(0, nameEnd); name != current) {
+            current = name;
+            reader.use(name);
+            for (const long long moment : moments)
+                reader.check(moment, name + " at " + std::to_string(moment));
+        }
+        if (equals == std::string::npos)
+            continue; // a line of the edges of time, which says NULL
+        std::tm universal{};
+        std::tm local{};
+        const char* format = "%a %b %e %H:%M:%S %Y";
+        if (strptime(line.substr(universalStart, equals - universalStart).c_str(), format,
+                     &universal) == nullptr ||
+            strptime(line.substr(equals + 6).c_str(), format, &local) == nullptr) {
+            ADD_FAILURE() << "zdump wrote " << line;
+            continue;
+        }
+        reader.check(timegm(&universal), line, &local);
+    }
+    EXPECT_GE(reader.checked, static_cast<int>(zones.size() * std::size(moments))) << dump.err;
+    EXPECT_EQ(reader.wrong, 0) << "of " << reader.checked;
+}
+
+INSTANTIATE_TEST_SUITE_P(In, SystemZones, testing::ValuesIn(zoneGroupNames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '/' || c == '-')
+                                     c = '_';
+                             return name;
+                         });
+
+// ---- Every build against date.
+
+// How quendal meets its zone, and how date is told the same: TZ ("-" for
+// none, where /etc/localtime is localtime), and TZDIR where it is set.
+struct ZoneRow {
+    std::string tz;
+    std::string tzdir;
+    std::string localtime; // for TZ unset: what /etc/localtime is, "" for nothing
+    std::string dateTz;    // the TZ that date tells the right day with
+};
+
+// Files that the rows name, in a folder of the test's: copies of New York's
+// file damaged or grown, files that are not regular, and zone folders with
+// posixrules of their own, as a FIFO, and without one.
+struct ZoneFixtures {
+    ScratchFolder scratch;
+    std::string at(const std::string& name) const { return (scratch.path() / name).string(); }
+
+    ZoneFixtures()
+    {
+        const std::string newYork = readFile((zoneFolder / "America/New_York").string());
+        std::string version5 = newYork;
+        version5[4] = '5';
+        writeFile(at("version5"), version5);
+        writeFile(at("grown"), newYork + std::string(65536, '\0'));
+        writeFile(at("mebibyte"), newYork + std::string((1 << 20) - newYork.size(), '\0'));
+        writeFile(at("overMebibyte"), newYork + std::string((1 << 20) + 1 - newYork.size(), '\0'));
+        writeFile(at("cutInData"), newYork.substr(0, newYork.size() - 100));
+        writeFile(at("cutInFooter"), newYork.substr(0, newYork.size() - 5));
+        mkfifo(at("fifo").c_str(), 0600);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        at("socket").copy(address.sun_path, sizeof address.sun_path - 1);
+        const int socketFile = socket(AF_UNIX, SOCK_STREAM, 0);
+        bind(socketFile, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        close(socketFile);
+        fs::create_directories(at("folder"));
+        // posixrules whose rule has dates of its own, a FIFO, and none.
+        const std::string utc = readFile((zoneFolder / "Etc/UTC").string());
+        fs::create_directories(at("rules"));
+        writeFile(at("rules/posixrules"),
+                  utc.substr(0, utc.size() - 5) + "XXX0YYY,M4.1.0/5,M9.5.0/7\n");
+        fs::copy_file(zoneFolder / "Pacific/Kiritimati", at("rules/Kiritimati"));
+        fs::create_directories(at("fifoRules"));
+        mkfifo(at("fifoRules/posixrules").c_str(), 0600);
+        fs::create_directories(at("noRules"));
+    }
+
+    std::vector<ZoneRow> rows() const
+    {
+        std::vector<ZoneRow> rows;
+        const auto zone = [&](const std::string& tz, const std::string& dateTz = "") {
+            rows.push_back({tz, "", "", dateTz.empty() ? tz : dateTz});
+        };
+        // Zones by name, path and after a colon; empty and unknown ones.
+        for (const char* name :
+             {"America/New_York", "Australia/Lord_Howe", "Pacific/Kiritimati", "Pacific/Apia",
+              "Africa/Casablanca", "Antarctica/Troll", "Europe/Dublin", "America/St_Johns",
+              ":Europe/Berlin", "/usr/share/zoneinfo/Asia/Kathmandu", "right/America/New_York",
+              "right/Pacific/Kiritimati", "right/UTC"})
+            zone(name);
+        zone("", "UTC0");
+        zone(":", "UTC0");
+        zone("Nowhere/Unknown", "UTC0");
+        // Rules, at their limits; rules POSIX has not, UTC.
+        for (const char* rule :
+             {"EST5EDT,M3.2.0,M11.1.0", "<+1345>-13:45<+1445>,M9.5.0/2:45,M4.1.0/3:45", "UTC+13",
+              "<+14>-14", "XXX-24", "EST5EDT,J1/0,0/1", "EST5EDT4,0/0,J365/25", "ABC5DEF"})
+            zone(rule);
+        for (const char* rule : {"EST5EDT,M3.5.7,M10.5.0", "EST5EDT,M3.2.8,M11.1.0",
+                                 "EST5EDT,M13.1.0,M11.1.0", "XXX-25"})
+            zone(rule, "UTC0");
+        // Files: a later version, larger ones, cut ones, and what is no file.
+        zone(at("version5"));
+        zone(at("grown"), "America/New_York");
+        zone(at("mebibyte"), "America/New_York");
+        zone(at("overMebibyte"), "UTC0");
+        zone(at("cutInData"), "UTC0");
+        zone(at("cutInFooter"), "America/New_York");
+        for (const std::string& none : {at("fifo"), at("socket"), at("folder"),
+                                        std::string("/dev/null"), std::string("/dev/zero")})
+            zone(none, "UTC0");
+        // Summer time without dates, from a zone folder's posixrules.
+        rows.push_back({"ABC5DEF", at("rules"), "", "ABC5DEF,M4.1.0/5,M9.5.0/7"});
+        rows.push_back({"ABC5DEF", at("fifoRules"), "", "ABC5DEF,M3.2.0,M11.1.0"});
+        rows.push_back({"ABC5DEF", at("noRules"), "", "ABC5DEF,M3.2.0,M11.1.0"});
+        rows.push_back({"Kiritimati", at("rules"), "", "Pacific/Kiritimati"});
+        rows.push_back({"Pacific/Kiritimati", at("rules"), "", "UTC0"});
+        // TZ unset: /etc/localtime.
+        for (const std::string& localtime :
+             {(zoneFolder / "Pacific/Chatham").string(), (zoneFolder / "right/UTC").string(),
+              at("cutInData"), at("fifo")})
+            rows.push_back(
+                {"-", "", localtime,
+                 localtime == at("cutInData") || localtime == at("fifo") ? "UTC0" : localtime});
+        rows.push_back({"-", "", "", "UTC0"});
+        return rows;
+    }
+};
+
+std::string describe(const ZoneRow& row)
+{
+    if (row.tz == "-")
+        return "/etc/localtime -> " + (row.localtime.empty() ? "nothing" : row.localtime);
+    return "TZ=" + row.tz + (row.tzdir.empty() ? "" : " TZDIR=" + row.tzdir);
+}
+
+// The lines of a table, one a row, for the shell: TZ, TZDIR and the
+// localtime, a unit separator between them, which no path holds.
+std::string tableOf(const std::vector<ZoneRow>& rows)
+{
+    std::string table;
+    for (const ZoneRow& row : rows)
+        table += row.tz + "\037" + row.tzdir + "\037" + row.localtime + "\n";
+    return table;
+}
+
+// Runs a command once for each row of a table, under faketime at a moment,
+// each within a time limit so that a run that hangs fails its row: what each
+// wrote, and its status. The command takes its /etc/localtime from root.
+std::vector<Outcome> runEachRow(const std::vector<std::string>& command, const std::string& table,
+                                long long moment, const fs::path& root)
+{
+    const std::string eachRow = R"(
+table=$1 root=$2
 shift 2
-while IFS= read -r input; do
-    if [ -n "$root" ]; then
-        ln -sfn "$input" "$root/etc/localtime"
-        env -u TZ timeout -s KILL 10 "$@" </dev/null
+while IFS=$(printf '\037') read -r tz tzdir localtime; do
+    rm -f "$root/etc/localtime"
+    [ -z "$localtime" ] || ln -s "$localtime" "$root/etc/localtime"
+    if [ "$tz" = - ]; then
+        env -u TZ ${tzdir:+TZDIR="$tzdir"} timeout -s KILL 10 "$@" </dev/null
     else
-        TZ=$input timeout -s KILL 10 "$@" </dev/null
+        env TZ="$tz" ${tzdir:+TZDIR="$tzdir"} timeout -s KILL 10 "$@" </dev/null
     fi
     printf '\036%d\n' $?
-done <"$list"
+done <"$table"
 )";
+    const fs::path list = root / ("table-" + std::to_string(moment));
+    writeFile(list, table);
     const Outcome outcome = run(underFakeTime(
         offsetTo(moment),
-        joined(joined(joined({"env"}, environment), {"sh", "-c", eachInput, "sh", list, root}),
-               command),
-        "", 1800));
-    std::vector<ZoneRun> runs;
+        joined({"sh", "-c", eachRow, "sh", list.string(), root.string()}, command), "", 1800));
+    std::vector<Outcome> runs;
     std::size_t at = 0;
     for (std::size_t end; (end = outcome.out.find('\036', at)) != std::string::npos;) {
         const std::size_t line = outcome.out.find('\n', end);
-        runs.push_back({outcome.out.substr(at, end - at),
+        runs.push_back({outcome.out.substr(at, end - at), "",
                         std::stoi(outcome.out.substr(end + 1, line - end - 1))});
         at = line + 1;
     }
-    EXPECT_EQ(runs.size(), inputs.size()) << outcome.err;
-    runs.resize(inputs.size(), {"", -1});
+    EXPECT_EQ(runs.size(), static_cast<std::size_t>(std::count(table.begin(), table.end(), '\n')))
+        << outcome.err;
     return runs;
 }
 
-// Whether a run ended by itself with a status that quendal gives: neither
-// a signal nor its time limit.
-bool endedWell(const ZoneRun& run)
+// What quendal is to write at each row and moment, date's day of it, and
+// its status.
+std::vector<Outcome> expectedRuns(const std::vector<ZoneRow>& rows, long long moment)
 {
-    return (run.status >= 0 && run.status <= 6) || run.status == 9;
-}
-
-// The static build's runs against the glibc build's, row by row, at each
-// moment: inputs as TZ, or, with asLocaltime, as /etc/localtime (the glibc
-// build reads the same file through TZ, as StaticQuendal's test in
-// linux_test.cpp says why). The
-// rows that differ are shown, the first ten of them.
-void expectTheGlibcAnswers(const StaticBuild& build, const std::vector<std::string>& inputs,
-                           const std::vector<long long>& moments, bool asLocaltime,
-                           const std::vector<std::string>& environment = {})
-{
-    ScratchFolder folder;
-    const std::filesystem::path root = folder.path() / "root";
-    std::filesystem::create_directories(root / "etc");
-    const std::vector<std::string> musl = {
-        build.command.front(), "-U", "LD_PRELOAD", "-L", root.string(), build.command.back()};
-    int shown = 0;
-    for (const long long moment : moments) {
-        const std::vector<ZoneRun> expected =
-            runEachZone({BUILT_QUENDAL}, inputs, moment, folder.path(), "", environment);
-        const std::vector<ZoneRun> got = runEachZone(musl, inputs, moment, folder.path(),
-                                                     asLocaltime ? root.string() : "", environment);
-        for (std::size_t i = 0; i < inputs.size(); ++i) {
-            const std::string row = (asLocaltime ? "/etc/localtime -> " : "TZ=") + inputs[i] +
-                                    " at " + std::to_string(moment);
-            const bool bothWell = endedWell(expected[i]) && endedWell(got[i]);
-            if ((!bothWell || got[i].out != expected[i].out ||
-                 got[i].status != expected[i].status) &&
-                ++shown <= 10) {
-                EXPECT_TRUE(endedWell(expected[i]))
-                    << row << ": glibc build " << expected[i].status;
-                EXPECT_TRUE(endedWell(got[i])) << row << ": static build " << got[i].status;
-                EXPECT_EQ(got[i].out, expected[i].out) << row;
-                EXPECT_EQ(got[i].status, expected[i].status) << row;
-            }
-        }
+    std::string table;
+    for (const ZoneRow& row : rows)
+        table += row.dateTz + "\n";
+    const Outcome dates =
+        run({"sh", "-c",
+             "while IFS= read -r tz; do TZ=$tz date -d @\"$1\" '+%a  %-m/%-d/%Y %w'; done <<EOF\n" +
+                 table + "EOF",
+             "sh", std::to_string(moment)});
+    std::vector<Outcome> runs;
+    for (const std::string& line : linesOf(dates.out)) {
+        const int number = line.back() - '0';
+        runs.push_back({reportOf(line.substr(0, line.size() - 2), number), "", number});
     }
-    EXPECT_EQ(shown, 0) << "rows that differ";
+    EXPECT_EQ(runs.size(), rows.size()) << dates.err;
+    runs.resize(rows.size());
+    return runs;
 }
 
-// A zone's file, whole.
-std::string zoneFile(const std::string& zone)
+// The build's words, run by qemu-user with a root of the test's, whose
+// etc/localtime the rows set and whose other entries are those of the
+// build's own root, if it has one. This CPU's build is run by this CPU's
+// qemu-user, which must keep faketime's library, which qemu-user itself
+// takes its clock from, out of the program.
+std::vector<std::string> rootedCommand(std::vector<std::string> command, const fs::path& root)
 {
-    return readFile("/usr/share/zoneinfo/" + zone);
-}
-
-// Writes bytes to a new file in a folder; its path.
-std::string writtenFile(const std::filesystem::path& folder, const std::string& name,
-                        const std::string& bytes)
-{
-    const std::string path = (folder / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
-
-// The zone files of the tables: one with summer time and a POSIX rule after
-// its table, one with half an hour of summer time, one at UTC+14; with a
-// moment where the zone's date is not UTC's.
-struct ZoneSource {
-    std::string zone;
-    long long moment;
-};
-const ZoneSource zoneSources[] = {
-    {"America/New_York", christmasEveInNewYork},
-    {"Australia/Lord_Howe", june16InThePacific},
-    {"Pacific/Kiritimati", june16InThePacific},
-};
-
-// Copies of a zone's file cut short at every step-th length, and at each of
-// its last bytes, where its POSIX rule is.
-std::vector<std::string> cutCopies(const std::filesystem::path& folder, const std::string& zone,
-                                   std::size_t step)
-{
-    const std::string whole = zoneFile(zone);
-    std::vector<std::string> files;
-    for (std::size_t length = 0; length <= whole.size(); ++length)
-        if (length % step == 0 || length + 64 >= whole.size())
-            files.push_back(
-                writtenFile(folder, "cut" + std::to_string(length), whole.substr(0, length)));
-    return files;
-}
-
-// A count of a TZif header at a place in the data.
-std::uint32_t countAt(const std::string& data, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = value << 8 | static_cast<unsigned char>(data[at + i]);
-    return value;
-}
-
-// Where the data block after a TZif header ends, its times timeSize bytes.
-std::size_t blockEnd(const std::string& data, std::size_t header, std::size_t timeSize)
-{
-    const auto count = [&](std::size_t field) { return countAt(data, header + field); };
-    return header + 44 + count(32) * (timeSize + 1) + count(36) * 6 + count(40) +
-           count(28) * (timeSize + 4) + count(24) + count(20);
-}
-
-// Damaged copies of a zone's file: bytes changed at random, from a seed of
-// the test's own; and counts in either header raised past the data the
-// file holds, by one and to the largest.
-std::vector<std::string> damagedCopies(const std::filesystem::path& folder, const std::string& zone,
-                                       int altered)
-{
-    const std::string whole = zoneFile(zone);
-    std::vector<std::string> files;
-    std::mt19937 random(20261225);
-    for (int copy = 0; copy < altered; ++copy) {
-        std::string bytes = whole;
-        const int changes = 1 + copy % 4;
-        for (int change = 0; change < changes; ++change)
-            bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
-        files.push_back(writtenFile(folder, "altered" + std::to_string(copy), bytes));
+    if (command.front().rfind("qemu-", 0) != 0)
+        command.insert(command.begin(), {"qemu-" NATIVE_MACHINE, "-U", "LD_PRELOAD"});
+    const auto folder = std::find(command.begin(), command.end(), "-L");
+    if (folder == command.end()) {
+        command.insert(command.begin() + 1, {"-L", root.string()});
+        return command;
     }
-    // The first header, and the second one after the 32-bit data.
-    const auto count = [&](std::size_t at) { return countAt(whole, at); };
-    const std::size_t second = blockEnd(whole, 0, 4);
-    for (const std::size_t header : {std::size_t{0}, second})
-        for (std::size_t field = 20; field < 44; field += 4)
-            for (const std::uint32_t raised :
-                 {count(header + field) + 1, std::uint32_t{0xFFFFFFFF}}) {
-                std::string bytes = whole;
-                for (int i = 0; i < 4; ++i)
-                    bytes[header + field + i] = static_cast<char>(raised >> (24 - 8 * i));
-                files.push_back(writtenFile(folder,
-                                            "claims" + std::to_string(header + field) + "-" +
-                                                std::to_string(raised),
-                                            bytes));
-            }
-    return files;
-}
-
-// What is not a regular file: a FIFO, which a reader would wait on for
-// ever, a socket, a directory, and devices.
-std::vector<std::string> notRegularFiles(const std::filesystem::path& folder)
-{
-    const std::string fifo = (folder / "fifo").string();
-    mkfifo(fifo.c_str(), 0600);
-    const std::string socketPath = (folder / "socket").string();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
-    const int socketFile = socket(AF_UNIX, SOCK_STREAM, 0);
-    bind(socketFile, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    close(socketFile);
-    std::filesystem::create_directories(folder / "folder");
-    return {fifo, socketPath, (folder / "folder").string(), "/dev/null", "/dev/zero", "/dev/full"};
-}
-
-// The damaged files of the first rows: a header that claims no data, then
-// a line end; and the version's letter followed by random bytes.
-std::vector<std::string> headerOnlyFiles(const std::filesystem::path& folder)
-{
-    std::vector<std::string> files = {
-        writtenFile(folder, "header45", "TZif2" + std::string(39, '\0') + "\n")};
-    std::mt19937 random(45);
-    for (int copy = 0; copy < 5; ++copy) {
-        std::string bytes = "TZif2";
-        for (int i = 0; i < 5000; ++i)
-            bytes += static_cast<char>(random() % 256);
-        files.push_back(writtenFile(folder, "random" + std::to_string(copy), bytes));
-    }
-    return files;
-}
-
-// Whole zone data without a rule for the times after its table, where
-// glibc keeps the last transition's offset: the 32-bit data alone, as
-// version 1 (whose version is "\0"), and the whole data with an empty rule.
-std::vector<std::string> rulelessCopies(const std::filesystem::path& folder,
-                                        const std::string& zone)
-{
-    const std::string whole = zoneFile(zone);
-    const std::size_t second = blockEnd(whole, 0, 4);
-    std::string version1 = whole.substr(0, second);
-    version1[4] = '\0';
-    return {writtenFile(folder, "version1", version1),
-            writtenFile(folder, "norule", whole.substr(0, blockEnd(whole, second, 8)) + "\n\n")};
-}
-
-class StaticZone : public testing::TestWithParam<StaticBuild> {
-protected:
-    void SetUp() override
-    {
-        SKIP_WITHOUT("faketime");
-        SKIP_WITHOUT_STATIC_BUILDS();
-    }
-};
-
-struct ZoneCut {
-    ZoneSource source;
-    bool asLocaltime;
-};
-
-void PrintTo(const ZoneCut& cut, std::ostream* out)
-{
-    *out << cut.source.zone << (cut.asLocaltime ? " as /etc/localtime" : " as TZ");
-}
-
-class StaticZoneCut : public testing::TestWithParam<ZoneCut> {
-protected:
-    void SetUp() override
-    {
-        SKIP_WITHOUT("faketime");
-        SKIP_WITHOUT_STATIC_BUILDS();
-    }
-};
-
-// Every length that a full disk or a failed update may leave of a zone's
-// file: the static build of this CPU reads each as the glibc build does.
-TEST_P(StaticZoneCut, AnswersAsTheGlibcBuildDoesAtEveryLength)
-{
-    ScratchFolder files;
-    const ZoneSource& source = GetParam().source;
-    expectTheGlibcAnswers(staticBuilds.front(), cutCopies(files.path(), source.zone, 1),
-                          {source.moment}, GetParam().asLocaltime);
-}
-
-// Damaged zone files on every CPU: cut short, bytes changed, counts that
-// claim more than the file holds, a bare header and random data after one,
-// and files that are not regular.
-TEST_P(StaticZone, AnswersAsTheGlibcBuildDoesOnDamagedZoneFiles)
-{
-    ScratchFolder files;
-    std::vector<std::string> inputs = headerOnlyFiles(files.path());
-    for (const std::string& file : notRegularFiles(files.path()))
-        inputs.push_back(file);
-    for (const ZoneSource& source : zoneSources) {
-        const std::filesystem::path folder = files.path() / source.zone;
-        std::filesystem::create_directories(folder);
-        for (const auto& copies :
-             {cutCopies(folder, source.zone, 41), damagedCopies(folder, source.zone, 40)})
-            inputs.insert(inputs.end(), copies.begin(), copies.end());
-    }
-    for (const bool asLocaltime : {false, true})
-        expectTheGlibcAnswers(GetParam(), inputs, {christmasEveInNewYork, june16InThePacific},
-                              asLocaltime);
-}
-
-// Whole zone files without a rule after their table, read in it and past
-// it: 2040-07-01 02:20 UTC is the 30th in New York, where the file's last
-// transition, in 2037, is to standard time.
-TEST_P(StaticZone, AnswersAsTheGlibcBuildDoesOnZoneFilesWithoutARule)
-{
-    ScratchFolder files;
-    std::vector<std::string> inputs;
-    for (const ZoneSource& source : zoneSources) {
-        const std::filesystem::path folder = files.path() / source.zone;
-        std::filesystem::create_directories(folder);
-        for (const std::string& file : rulelessCopies(folder, source.zone))
-            inputs.push_back(file);
-    }
-    for (const bool asLocaltime : {false, true})
-        expectTheGlibcAnswers(GetParam(), inputs,
-                              {christmasEveInNewYork, june16InThePacific, 2224722000}, asLocaltime);
-}
-
-// Zone names that TZDIR resolves: a damaged file, one that is not regular,
-// and a whole one, which the static build reads by the same path.
-TEST_P(StaticZone, AnswersAsTheGlibcBuildDoesOnNamesInTzdir)
-{
-    ScratchFolder zones;
-    const std::filesystem::path pacific = zones.path() / "Pacific";
-    std::filesystem::create_directories(pacific);
-    const std::string kiritimati = zoneFile("Pacific/Kiritimati");
-    writtenFile(pacific, "Kiritimati", kiritimati);
-    writtenFile(pacific, "Cut", kiritimati.substr(0, kiritimati.size() - 2));
-    writtenFile(zones.path(), "header45", "TZif2" + std::string(39, '\0') + "\n");
-    writtenFile(zones.path(), "UTC-14", kiritimati.substr(0, 100));
-    mkfifo((pacific / "Fifo").c_str(), 0600);
-    const std::vector<std::string> names = {"Pacific/Kiritimati",
-                                            ":Pacific/Kiritimati",
-                                            "Pacific/Cut",
-                                            "Pacific/Fifo",
-                                            "header45",
-                                            "UTC-14",
-                                            "America/New_York",
-                                            "",
-                                            "Pacific",
-                                            ":"};
-    expectTheGlibcAnswers(GetParam(), names, {christmasEveInNewYork, june16InThePacific}, false,
-                          {"TZDIR=" + zones.path().string()});
-}
-
-// TZ rules beyond POSIX's ranges and its syntax, which glibc reads in a way
-// of its own: hours past 24 and minutes or seconds past 59 cut to them,
-// names of fewer than three letters refused, numbers with blanks and signs,
-// rules that glibc fills in or ends early.
-TEST_P(StaticZone, AnswersAsTheGlibcBuildDoesOnEveryTzRule)
-{
-    const std::vector<std::string> rules = {
-        "XXX-167",
-        "XXX+167",
-        "XXX-999",
-        "AB-14",
-        "<>-14",
-        "<A>-14",
-        "XXX-0:0:99999",
-        "XXX-24:60:60",
-        "XXX-25",
-        "XXX-65536",
-        "XXX--14",
-        "XXX- 14",
-        "XXX-+14",
-        "XXX-14:",
-        "XXX14",
-        "XXXX",
-        "<+14>-14",
-        "<+1234567>-14",
-        "XXX-14,garbage",
-        "XXX14,garbage",
-        "XXX-14YY",
-        "XXX-14YYY",
-        "XXX5YYY",
-        "XXX5YYY,",
-        "XXX5YYY,M3.2.0",
-        "XXX5YYY-,M3.2.0,M11.1.0",
-        "XXX-14YYY-15,M1.1.0,M12.5.6",
-        "XXX-14YYY,M1.1.0,M12.5.6/50",
-        "XXX-14YYY,M1.1.0,M12.5.6/-50",
-        "XXX-14YYY,M1.1.0,M12.5.6/200",
-        "XXX-14YYY,M3.0.0,M11.1.0",
-        "XXX-14YYY,M3.9.0,M11.1.0",
-        "XXX-14YYY,M3.2.0x,M11.1.0",
-        "XXX-14YYY,M3.2.0/,M11.1.0",
-        "XXX-14YYY,M3.2,M11.1.0",
-        "XXX5YYY,M3.2.0/ 5,M11.1.0/-1:-3",
-        "XXX-14YYY,J1,J365",
-        "XXX-14YYY,J0,J365",
-        "XXX-14YYY,0,365",
-        "XXX-14YYY,366,1",
-        "XXX-14YYY,1,J366",
-        "<+14>-14<+15>-15,J1/-167,J365/167",
-        "EST5EDT,M3.2.0,M11.1.0",
-        "<+1345>-13:45<+1445>,M9.5.0/2:45,M4.1.0/3:45",
-    };
-    expectTheGlibcAnswers(GetParam(), rules,
-                          {christmasMorning, christmasEveInNewYork, june16InThePacific}, false);
+    for (const fs::directory_entry& entry : fs::directory_iterator(*(folder + 1)))
+        if (entry.path().filename() != "etc")
+            fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+    *(folder + 1) = root.string();
+    return command;
 }
 
 class EveryBuild : public testing::TestWithParam<LinuxBuild> {
 protected:
-    void SetUp() override { SKIP_WITHOUT("faketime"); }
+    void SetUp() override { SKIP_WITHOUT("faketime", "qemu-" NATIVE_MACHINE); }
 };
 
-// A zone file that is not a regular file is one that is not there, for
-// every build: none of them waits on a FIFO, nor reads a device.
-TEST_P(EveryBuild, TakesAZoneThatIsNotARegularFileForAMissingOne)
+TEST_P(EveryBuild, TellsDatesDayOfEveryZoneAndUtcOfWhatIsNone)
 {
-    ScratchFolder files;
-    const std::string utc = reportOf("Fri  12/25/2026", 5); // at 02:20 UTC
-    std::vector<std::string> zones;
-    for (const std::string& file : notRegularFiles(files.path()))
-        for (const std::string& prefix : {"", ":"})
-            zones.push_back(prefix + file);
-    zones.push_back("fifo");
-    zones.push_back(":fifo");
-    zones.push_back("/nowhere/at/all");
-    const std::vector<ZoneRun> runs =
-        runEachZone(GetParam().command, zones, christmasEveInNewYork, files.path(), "",
-                    {"TZDIR=" + files.path().string()});
-    for (std::size_t i = 0; i < zones.size(); ++i) {
-        EXPECT_EQ(runs[i].out, utc) << zones[i];
-        EXPECT_EQ(runs[i].status, 5) << zones[i];
+    const ZoneFixtures fixtures;
+    const std::vector<ZoneRow> rows = fixtures.rows();
+    ScratchFolder root;
+    fs::create_directories(root.path() / "etc");
+    const std::vector<std::string> command = rootedCommand(GetParam().command, root.path());
+    int shown = 0;
+    for (const long long moment : moments) {
+        const std::vector<Outcome> expected = expectedRuns(rows, moment);
+        const std::vector<Outcome> got = runEachRow(command, tableOf(rows), moment, root.path());
+        for (std::size_t i = 0; i < rows.size() && i < got.size(); ++i)
+            if ((got[i].out != expected[i].out || got[i].status != expected[i].status) &&
+                ++shown <= 10)
+                ADD_FAILURE() << describe(rows[i]) << " at " << moment << ": status "
+                              << got[i].status << ", wrote\n"
+                              << got[i].out << "where date says\n"
+                              << expected[i].out;
+    }
+    EXPECT_EQ(shown, 0) << "runs that differ";
+}
+
+// The zone's file is opened once and read from there: its bytes are the
+// bytes checked. The builds that run here without qemu-user, which opens
+// files of its own.
+TEST(NativeBuilds, OpenTheZoneFileOnce)
+{
+    SKIP_WITHOUT("strace");
+    std::vector<std::string> programs = {quendalUnderTest()};
+    if (!staticBuilds.empty())
+        programs.push_back(staticBuilds.front().command.back());
+    for (const std::string& program : programs) {
+        const ScratchFolder scratch;
+        const std::string trace = (scratch.path() / "trace").string();
+        const Outcome outcome =
+            run({"env", "TZ=America/New_York", "strace", "-f", "-o", trace, program});
+        const std::string calls = readFile(trace);
+        std::size_t opens = 0;
+        for (const std::string& call : linesOf(calls))
+            opens += contains(call, "America/New_York\"") && contains(call, "open");
+        EXPECT_EQ(opens, 1u) << program << ":\n" << calls;
+        EXPECT_TRUE(outcome.status >= 0 && outcome.status <= 6) << program << outcome.err;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(On, StaticZone, testing::ValuesIn(staticBuilds), nameOfStaticBuild);
-INSTANTIATE_TEST_SUITE_P(
-    On, StaticZoneCut,
-    testing::Values(ZoneCut{zoneSources[0], false}, ZoneCut{zoneSources[0], true},
-                    ZoneCut{zoneSources[1], false}, ZoneCut{zoneSources[1], true},
-                    ZoneCut{zoneSources[2], false}, ZoneCut{zoneSources[2], true}),
-    [](const testing::TestParamInfo<ZoneCut>& info) {
-        std::string name = info.param.source.zone + (info.param.asLocaltime ? "_localtime" : "_TZ");
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+// Where /proc is empty, in a small container or a chroot, every build tells
+// its zone as anywhere else: Kiritimati's day, at UTC+14, from a zone whose
+// file has no rule after its table.
+TEST_P(EveryBuild, TellsItsZoneWithoutProc)
+{
+    const std::vector<std::string> quendal = GetParam().command;
+    // A mount namespace of its own; a user's own too, where it is not root.
+    const Outcome outcome =
+        run(joined({"unshare", geteuid() == 0 ? "-m" : "-rm", "sh", "-c",
+                    "mount -t tmpfs none /proc && exec \"$@\"", "sh"},
+                   underFakeTime(offsetTo(moments[1]), quendal, "right/Pacific/Kiritimati")));
+    if (contains(outcome.err, "unshare failed"))
+        GTEST_SKIP() << "no mount namespace here: " << outcome.err;
+    EXPECT_EQ(outcome.out, reportOf("Tue  6/16/2026", 2)) << outcome.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(On, EveryBuild, testing::ValuesIn(linuxBuilds), nameOfLinuxBuild);
 INSTANTIATE_TEST_SUITE_P(Static, EveryBuild, testing::ValuesIn(staticLinuxBuilds),
                          nameOfLinuxBuild);
