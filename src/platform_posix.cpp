@@ -54,20 +54,21 @@ bool isRegularFile(int file)
 
 // A zone's file, read whole, where it is a regular file: nothing else is
 // read, as a FIFO would hold the run for ever and a device answer without
-// end. A file that cannot be opened is none, as for every other program,
-// and one that is there but not whole is unusable.
+// end. Nothing where there is no such file; no bytes, which are no zone,
+// where there is one that cannot be read whole.
 std::optional<std::span<const unsigned char>> readZoneFile(const char* path)
 {
-    const int file = path == nullptr ? -1 : openFile(path);
-    if (file < 0)
+    const int file = openFile(path);
+    if (file < 0 && (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG))
         return std::nullopt;
     std::size_t size = 0;
     long got = -1;
-    if (isRegularFile(file))
+    if (file >= 0 && isRegularFile(file))
         while ((got = syscall(SYS_read, file, zoneBytes + size, sizeof zoneBytes - size)) > 0 &&
                (size += static_cast<std::size_t>(got)) < sizeof zoneBytes) {
         }
-    syscall(SYS_close, file);
+    if (file >= 0)
+        syscall(SYS_close, file);
     return got == 0 ? std::span<const unsigned char>{zoneBytes, size}
                     : std::span<const unsigned char>{};
 }
