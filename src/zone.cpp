@@ -342,41 +342,50 @@ bool readFooter(std::span<const unsigned char> footer, ZoneRule& rule)
 
 Zone Zone::ofData(std::span<const unsigned char> data)
 {
-    const auto isHeaderAt = [data](std::uint64_t at) {
-        return at + headerSize <= data.size() && data[at] == 'T' && data[at + 1] == 'Z' &&
-               data[at + 2] == 'i' && data[at + 3] == 'f';
+    // Where the data hold a header; its bytes, counted in 64 bits until they
+    // are found to lie within the data.
+    const auto headerAt = [data](std::uint64_t at) -> const unsigned char* {
+        if (at + headerSize > data.size())
+            return nullptr;
+        const unsigned char* header = data.data() + static_cast<std::size_t>(at);
+        return header[0] == 'T' && header[1] == 'Z' && header[2] == 'i' && header[3] == 'f'
+                   ? header
+                   : nullptr;
     };
-    if (!isHeaderAt(0))
+    const unsigned char* header = headerAt(0);
+    if (header == nullptr)
         return {};
     // Version 1 is a block of 32-bit times alone. Version 2 and every later
     // one, which a reader takes as the latest it knows, repeat it with
     // 64-bit times, then give the rule for the instants after the table.
-    const bool version1 = data[4] == '\0';
-    std::uint64_t header = 0;
-    Counts counts = countsOf(data.data());
+    const bool version1 = header[4] == '\0';
+    Counts counts = countsOf(header);
     unsigned timeSize = 4;
     if (!version1) {
-        header = headerSize + blockSize(counts, 4);
-        if (!isHeaderAt(header))
+        header = headerAt(headerSize + blockSize(counts, 4));
+        if (header == nullptr)
             return {};
-        counts = countsOf(data.data() + header);
+        counts = countsOf(header);
         timeSize = 8;
     }
-    const std::uint64_t blockEnd = header + headerSize + blockSize(counts, timeSize);
+    const unsigned char* const block = header + headerSize;
+    const std::uint64_t blockEnd =
+        static_cast<std::uint64_t>(block - data.data()) + blockSize(counts, timeSize);
     const auto isSoundBlock = timeSize == 8 ? isSound<8> : isSound<4>;
-    if (blockEnd > data.size() || !isSoundBlock(data.data() + header + headerSize, counts))
+    if (blockEnd > data.size() || !isSoundBlock(block, counts))
         return {};
 
+    // Every count and place is within the data from here on.
     Zone zone;
     zone.timeSize = timeSize;
     zone.transitions = static_cast<std::uint32_t>(counts.transitions);
-    zone.times = data.data() + header + headerSize;
-    zone.typeIndexes = zone.times + counts.transitions * timeSize;
-    zone.types = zone.typeIndexes + counts.transitions;
+    zone.times = block;
+    zone.typeIndexes = zone.times + zone.transitions * timeSize;
+    zone.types = zone.typeIndexes + zone.transitions;
     zone.leapCount = static_cast<std::uint32_t>(counts.leaps);
-    zone.leaps = zone.types + counts.types * 6 + counts.characters;
+    zone.leaps = zone.types + static_cast<std::size_t>(counts.types * 6 + counts.characters);
     if (!version1)
-        zone.footer = data.subspan(blockEnd);
+        zone.footer = data.subspan(static_cast<std::size_t>(blockEnd));
     return zone;
 }
 
