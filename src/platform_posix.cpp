@@ -34,18 +34,18 @@ namespace {
 constexpr std::size_t largestZoneFile = 1 << 20;
 unsigned char zoneBytes[largestZoneFile + 1];
 
-// The system calls that read it go through syscall(), as the exit does: a
+// The file is opened and closed through syscall(), as the process ends: a
 // dynamically linked program pays at its start for each function of the C
 // library that it calls, with a lookup by name that costs more than reading
-// the zone.
+// the zone. fstat is the C library's, as it works on every kernel and word
+// size, and so is read, whose fortified form checks each read against the
+// buffer.
 int openFile(const char* path)
 {
     return static_cast<int>(
         syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 }
 
-// Whether an open file is a regular file: by the C library, whose fstat
-// works on every kernel and word size.
 bool isRegularFile(int file)
 {
     struct stat status;
@@ -59,16 +59,17 @@ bool isRegularFile(int file)
 std::optional<std::span<const unsigned char>> readZoneFile(const char* path)
 {
     const int file = openFile(path);
-    if (file < 0 && (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG))
-        return std::nullopt;
+    if (file < 0)
+        return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG
+                   ? std::nullopt
+                   : std::optional{std::span<const unsigned char>{}};
     std::size_t size = 0;
-    long got = -1;
-    if (file >= 0 && isRegularFile(file))
-        while ((got = syscall(SYS_read, file, zoneBytes + size, sizeof zoneBytes - size)) > 0 &&
+    ssize_t got = -1;
+    if (isRegularFile(file))
+        while ((got = read(file, zoneBytes + size, sizeof zoneBytes - size)) > 0 &&
                (size += static_cast<std::size_t>(got)) < sizeof zoneBytes) {
         }
-    if (file >= 0)
-        syscall(SYS_close, file);
+    syscall(SYS_close, file);
     return got == 0 ? std::span<const unsigned char>{zoneBytes, size}
                     : std::span<const unsigned char>{};
 }

@@ -44,10 +44,9 @@ protected:
 };
 
 // What hardening-check says of quendal, line by line, for every CPU.
-// PIE, the stack protector, RELRO and immediate binding are there on every
-// one. Three lines cannot say yes, with the flags passed: quendal calls no
-// function of the C library that fortification guards, so there is none to
-// find; -fstack-clash-protection probes only frames larger than a page, and
+// PIE, the stack protector, fortified calls, RELRO and immediate binding are
+// there on every one. Two lines cannot say yes, with the flags passed:
+// -fstack-clash-protection probes only frames larger than a page, and
 // quendal has none (nor can this CPU's objdump read another CPU's code);
 // and -fcf-protection, which x86 alone has here, marks a program for IBT and
 // shadow stacks only where every object linked into it is marked, and
@@ -56,7 +55,7 @@ protected:
 const std::string hardenedEverywhere =
     " Position Independent Executable: yes\n"
     " Stack protected: yes\n"
-    " Fortify Source functions: unknown, no protectable libc functions used\n"
+    " Fortify Source functions: yes\n"
     " Read-only relocations: yes\n"
     " Immediate binding: yes\n"
     " Stack clash protection: unknown, no -fstack-clash-protection instructions found\n"
@@ -67,7 +66,15 @@ TEST_P(LinuxBinary, IsHardenedAsDebianBuildsIt)
     SKIP_WITHOUT("hardening-check");
     const std::string expected = hardenedEverywhere;
     const Outcome check = run({"hardening-check", program()});
-    EXPECT_EQ(check.out, program() + ":\n" + expected);
+    // Fortified where the C library checks its every call that can be
+    // checked, and where some CPUs' compilers copy a structure by a call of
+    // memcpy beside them, which there is nothing to check in.
+    const std::string fortifiedBesideCopies =
+        " Fortify Source functions: yes (some protected functions found)\n";
+    std::string said = check.out;
+    if (const std::size_t at = said.find(fortifiedBesideCopies); at != std::string::npos)
+        said.replace(at, fortifiedBesideCopies.size(), " Fortify Source functions: yes\n");
+    EXPECT_EQ(said, program() + ":\n" + expected);
     // It fails a program for any line that is not yes.
     EXPECT_EQ(check.status, expected.find(": no") == std::string::npos ? 0 : 1);
 }
