@@ -3,13 +3,13 @@
 # check, then, last, with record. The check refuses, before anything is
 # written, a destination that CMake's own list of installed files cannot
 # hold, as that list is split at semicolons and, once written out, at line
-# ends, and one with a backslash, which CMake takes for a slash. Then each file that the install writes goes into
-# QUENDAL_INSTALL_RECORD (cmake/install_record_format.cmake) as soon as the
-# command that wrote it is done, so that an install that fails half-way
-# leaves what it wrote recorded, and the uninstall target
-# (cmake/uninstall.cmake) removes those files and nothing else. The last
-# step records them again, as they are once the install is done with them
-# (stripped, say).
+# ends, and one with a backslash, which CMake takes for a slash. From then
+# on each file that the install writes goes into QUENDAL_INSTALL_RECORD
+# (cmake/install_record_format.cmake) as soon as the command that wrote it
+# is done, so that an install that fails half-way leaves what it wrote
+# recorded, and the uninstall target (cmake/uninstall.cmake) removes those
+# files and nothing else. The last step records them once more, as the
+# install leaves them (stripped, say).
 #
 # Each install keeps what earlier installs from the tree recorded, but the
 # files it wrote again. CPack runs the same install into its staging folder,
@@ -31,9 +31,9 @@ function(quendal_check_destination)
     endif()
 endfunction()
 
-# The record made ready for this install, with the moment it starts: a
-# file whose change time is older was not written by this install, as
-# where CMake could not write over another's file that it names.
+# The record, written afresh, marks the moment the install starts: a file
+# of the manifest whose change time is older was not written by it, as
+# where CMake names a file of another's that it then fails to write over.
 function(quendal_start_record record)
     set(lines "")
     if(EXISTS "${record}")
@@ -97,11 +97,11 @@ function(quendal_record_install manifest how)
             endif()
             continue()
         endif()
-        quendal_record_line("${identity}" "${root}" "${file}" line)
-        quendal_parse_record_line("${line}" this)
-        if(NOT written MATCHES "\n${this_key}\n")
+        string(HEX "${file}" key)
+        if(NOT written MATCHES "\n${key}\n")
+            quendal_record_line("${identity}" "${root}" "${file}" line)
             string(APPEND lines "${line}\n")
-            string(APPEND written "\n${this_key}\n")
+            string(APPEND written "\n${key}\n")
         endif()
     endwhile()
 

@@ -2,8 +2,8 @@
 # The record of what installs from a build tree wrote, as
 # cmake/install_record.cmake writes it and cmake/uninstall.cmake reads it:
 # a first line that says what it is, then one line for each file,
-#   SHA256 INODE CTIME ROOT FILE
-# FILE where the install wrote it, DESTDIR and all, and ROOT the prefix it
+#   SHA256 INODE CTIME PREFIX FILE
+# FILE where the install wrote it, DESTDIR and all, and PREFIX the one it
 # lies below, DESTDIR and all, each as the hexadecimal of its bytes, so that
 # no byte of a path can break a line or be read as anything but itself.
 # SHA256 (its bytes), INODE and CTIME (its change time, as stat gives it)
