@@ -45,7 +45,10 @@ function(quendal_start_record record)
             endif()
         endwhile()
     endif()
-    file(WRITE "${record}" "${quendal_record_header}\n${lines}")
+    # Written beside it and moved in its place, as each time, so that one
+    # written by another user (root's, as sudo wrote it) is no obstacle.
+    file(WRITE "${record}.new" "${quendal_record_header}\n${lines}")
+    file(RENAME "${record}.new" "${record}")
     execute_process(COMMAND stat -c "%.9Z" -- "${record}" OUTPUT_VARIABLE start
                     OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
     if(failed OR NOT start MATCHES "^[0-9]+(\\.[0-9]+)?$")
