@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 # Run by CPack once it has made each package, after package_check.cmake: a
 # .deb is packed again with its Installed-Size as dpkg-gencontrol reckons it
-# (deb-substvars(5)): each file's size in KiB, rounded up, and 1 for each
-# folder and link. CPack adds the folders' own sizes, which differ from one
-# file system to another, so the same sources would give other bytes built
-# in a /tmp on tmpfs than in a home folder.
+# (deb-substvars(5)): the size of each file and link in KiB, rounded up, and
+# 1 for each folder, the package's top folder too. CPack adds the folders'
+# own sizes, which differ from one file system to another, so the same
+# sources would give other bytes built in a /tmp on tmpfs than in a home
+# folder.
 
 include(${CMAKE_CURRENT_LIST_DIR}/list_items.cmake)
 set(rest "${CPACK_PACKAGE_FILES}")
@@ -20,11 +21,15 @@ while(NOT rest STREQUAL "")
         message(FATAL_ERROR "dpkg-deb cannot unpack ${package}")
     endif()
     file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${root}" "${root}/*")
-    set(kib 0)
+    set(kib 1)
     foreach(entry IN LISTS entries)
         if(entry MATCHES "^DEBIAN(/|$)")
             continue()
-        elseif(IS_SYMLINK "${root}/${entry}" OR IS_DIRECTORY "${root}/${entry}")
+        elseif(IS_SYMLINK "${root}/${entry}")
+            file(READ_SYMLINK "${root}/${entry}" target)
+            string(LENGTH "${target}" bytes)
+            math(EXPR kib "${kib} + (${bytes} + 1023) / 1024")
+        elseif(IS_DIRECTORY "${root}/${entry}")
             math(EXPR kib "${kib} + 1")
         else()
             file(SIZE "${root}/${entry}" bytes)

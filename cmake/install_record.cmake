@@ -1,96 +1,139 @@
 # SPDX-License-Identifier: MIT
 # Run by every install from the build tree, first with QUENDAL_INSTALL_STEP
-# check, then, last, with record. The check refuses a destination that
-# CMake's own list of installed files cannot hold, as that list is split at
-# semicolons and, once written out, at line ends. The record adds each file
-# that the install wrote to QUENDAL_INSTALL_RECORD, so that the uninstall
-# target (cmake/uninstall.cmake) removes those files and nothing else.
+# check, then, last, with record. The check refuses, before anything is
+# written, a destination that CMake's own list of installed files cannot
+# hold, as that list is split at semicolons and, once written out, at line
+# ends, and one with a backslash, which CMake takes for a slash. From then
+# on each file that the install writes goes into QUENDAL_INSTALL_RECORD
+# (cmake/install_record_format.cmake) as soon as the command that wrote it
+# is done, so that an install that fails half-way leaves what it wrote
+# recorded, and the uninstall target (cmake/uninstall.cmake) removes those
+# files and nothing else. The last step records them once more, as the
+# install leaves them (stripped, say).
 #
-# The record is a CMake script of one line per file:
-#   quendal_installed(SHA256 ROOT FILE)
-# FILE where the install wrote it, DESTDIR and all, ROOT the prefix it lies
-# below, DESTDIR and all, and SHA256 its bytes as installed. Each install
-# keeps what earlier installs from the tree recorded, but the files it
-# wrote again. CPack runs the same install into its staging folder, but not
-# as a script: that is no install, and the record stays as it was.
+# Each install keeps what earlier installs from the tree recorded, but the
+# files it wrote again. CPack runs the same install into its staging folder,
+# but not as a script: that is no install, and the record stays as it was.
 
 include(${CMAKE_CURRENT_LIST_DIR}/list_items.cmake)
-
-# A value as a CMake bracket argument, which holds any text as it is.
-function(quendal_bracketed value out_var)
-    set(level "")
-    while(value MATCHES "]${level}]")
-        string(APPEND level "=")
-    endwhile()
-    set(${out_var} "[${level}[${value}]${level}]" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/install_record_format.cmake)
 
 function(quendal_check_destination)
     set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-    if(root MATCHES "[;\n\r]")
+    if(root MATCHES "[;\n\r]" OR root MATCHES "[\\]")
         string(REPLACE "\n" "\\n" shown "${root}")
         string(REPLACE "\r" "\\r" shown "${shown}")
-        message(FATAL_ERROR "quendal is not installed below a path with a ; or a line end in it, "
-                            "as '${shown}' has: the record of what the install wrote could not "
-                            "hold it, nor could the removal tell those files apart. Nothing was "
-                            "installed; choose another prefix (or DESTDIR).")
+        message(FATAL_ERROR "quendal is not installed below a path with a ;, a line end or a \\ "
+                            "in it, as '${shown}' has: CMake's list of the files it installs "
+                            "could not hold a ; or a line end, and CMake takes a \\ for a /, "
+                            "making folders of another path. Nothing was installed; choose "
+                            "another prefix (or DESTDIR).")
     endif()
 endfunction()
 
-function(quendal_record_install record)
-    if(NOT CMAKE_SCRIPT_MODE_FILE)
-        return()
+# The record, written afresh, marks the moment the install starts: a file
+# of the manifest whose change time is older was not written by it, as
+# where CMake names a file of another's that it then fails to write over.
+function(quendal_start_record record)
+    set(lines "")
+    if(EXISTS "${record}")
+        file(READ "${record}" text)
+        while(NOT text STREQUAL "")
+            quendal_pop_line(text line)
+            if(NOT line STREQUAL "" AND NOT line MATCHES "^#")
+                string(APPEND lines "${line}\n")
+            endif()
+        endwhile()
     endif()
+    # Written beside it and moved in its place, as each time, so that one
+    # written by another user (root's, as sudo wrote it) is no obstacle.
+    file(WRITE "${record}.new" "${quendal_record_header}\n${lines}")
+    file(RENAME "${record}.new" "${record}")
+    execute_process(COMMAND stat -c "%.9Z" -- "${record}" OUTPUT_VARIABLE start
+                    OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+    if(failed OR NOT start MATCHES "^[0-9]+(\\.[0-9]+)?$")
+        message(FATAL_ERROR "stat cannot tell when ${record} was written: nothing was installed")
+    endif()
+    set_property(GLOBAL PROPERTY quendal_install_record "${record}")
+    set_property(GLOBAL PROPERTY quendal_install_start "${start}")
+    # Every file CMake writes, as it writes it, for the record; and the file
+    # itself, whatever was there or however alike.
+    set(ENV{CMAKE_INSTALL_ALWAYS} 1)
+    variable_watch(CMAKE_INSTALL_MANIFEST_FILES quendal_install_manifest_changed)
+endfunction()
+
+function(quendal_install_manifest_changed variable access manifest)
+    if(access STREQUAL "MODIFIED_ACCESS")
+        quendal_record_install("${manifest}" quietly)
+    endif()
+endfunction()
+
+# Records each file of the manifest that this install wrote, as it is now;
+# "quietly", or names each it does not record.
+function(quendal_record_install manifest how)
+    get_property(record GLOBAL PROPERTY quendal_install_record)
+    get_property(start GLOBAL PROPERTY quendal_install_start)
     get_filename_component(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
     string(LENGTH "${root}/" root_length)
 
-    # The files of this install, one a line.
     set(written "")
     set(lines "")
-    set(rest "${CMAKE_INSTALL_MANIFEST_FILES}")
-    while(NOT rest STREQUAL "")
-        quendal_pop_item(rest entry)
+    while(NOT manifest STREQUAL "")
+        quendal_pop_item(manifest entry)
         if(entry STREQUAL "")
             continue()
         endif()
         get_filename_component(file "$ENV{DESTDIR}${entry}" ABSOLUTE)
-        string(SUBSTRING "${file}" 0 ${root_length} start)
-        if(NOT start STREQUAL "${root}/" OR IS_SYMLINK "${file}" OR IS_DIRECTORY "${file}"
-           OR NOT EXISTS "${file}")
-            message(WARNING "Not recorded, so the removal leaves it: ${file}")
+        string(SUBSTRING "${file}" 0 ${root_length} start_of_file)
+        set(why "not below ${root}")
+        set(identity "")
+        if(start_of_file STREQUAL "${root}/")
+            quendal_identity_of("${file}" identity why)
+        endif()
+        if(identity MATCHES " ([0-9.]+)$" AND CMAKE_MATCH_1 VERSION_LESS start)
+            set(identity "")
+            set(why "not written by this install")
+        endif()
+        if(identity STREQUAL "")
+            if(NOT how STREQUAL "quietly")
+                message(WARNING "Not recorded, so the removal leaves it: ${file} (${why})")
+            endif()
             continue()
         endif()
-        file(SHA256 "${file}" sum)
-        quendal_bracketed("${root}" quoted_root)
-        quendal_bracketed("${file}" quoted_file)
-        string(APPEND lines "quendal_installed(${sum} ${quoted_root} ${quoted_file})\n")
-        string(APPEND written "\n${file}\n")
+        string(HEX "${file}" key)
+        if(NOT written MATCHES "\n${key}\n")
+            quendal_record_line("${identity}" "${root}" "${file}" line)
+            string(APPEND lines "${line}\n")
+            string(APPEND written "\n${key}\n")
+        endif()
     endwhile()
 
     # What earlier installs recorded, but the files written again.
     set(kept "")
-    if(EXISTS "${record}")
-        function(quendal_installed sum earlier_root file)
-            string(FIND "${written}" "\n${file}\n" at)
-            if(at EQUAL -1)
-                quendal_bracketed("${earlier_root}" quoted_root)
-                quendal_bracketed("${file}" quoted_file)
-                string(APPEND kept "quendal_installed(${sum} ${quoted_root} ${quoted_file})\n")
-                set(kept "${kept}" PARENT_SCOPE)
-            endif()
-        endfunction()
-        include("${record}")
-    endif()
-    file(WRITE "${record}.new"
-         "# What installs from this tree wrote (cmake/install_record.cmake)\n${kept}${lines}")
+    file(READ "${record}" text)
+    while(NOT text STREQUAL "")
+        quendal_pop_line(text line)
+        quendal_parse_record_line("${line}" earlier)
+        if(line MATCHES "^#" OR line STREQUAL "")
+            continue()
+        elseif(earlier_key STREQUAL "" OR NOT written MATCHES "\n${earlier_key}\n")
+            string(APPEND kept "${line}\n")
+        endif()
+    endwhile()
+    file(WRITE "${record}.new" "${quendal_record_header}\n${kept}${lines}")
     file(RENAME "${record}.new" "${record}")
 endfunction()
 
-if(QUENDAL_INSTALL_STEP STREQUAL "check")
-    quendal_check_destination()
-elseif(QUENDAL_INSTALL_STEP STREQUAL "record")
-    quendal_record_install("${QUENDAL_INSTALL_RECORD}")
-else()
+if(NOT QUENDAL_INSTALL_STEP MATCHES "^(check|record)$")
     message(FATAL_ERROR "install_record.cmake: QUENDAL_INSTALL_STEP is check or record, not "
                         "'${QUENDAL_INSTALL_STEP}'")
+elseif(QUENDAL_INSTALL_STEP STREQUAL "check")
+    quendal_check_destination()
+endif()
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+    return()
+elseif(QUENDAL_INSTALL_STEP STREQUAL "check")
+    quendal_start_record("${QUENDAL_INSTALL_RECORD}")
+else()
+    quendal_record_install("${CMAKE_INSTALL_MANIFEST_FILES}" naming_the_rest)
 endif()

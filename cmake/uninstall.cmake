@@ -1,39 +1,139 @@
 # SPDX-License-Identifier: MIT
 # Removes what installs from this build tree wrote, as RECORD lists it
-# (cmake/install_record.cmake), where DESTDIR put it: each file that is
-# still the bytes it was installed as, below the prefix it was installed
-# to, and then the folder of quendal's own documents once it is empty.
-# Anything else stays: a file changed since, or put there by something
-# else, and the folders that other programs share (bin, share/man/man1).
+# (cmake/install_record_format.cmake), where DESTDIR put it: each file that
+# is still the one the install wrote, below the prefix it was installed to,
+# and then the folder of quendal's own documents once it is empty. Anything
+# else stays: a file changed since, or written in its place by something
+# else, however alike (a package's), and the folders that other programs
+# share (bin, share/man/man1).
+#
+# file(REMOVE) says nothing of a file it could not remove, as where this
+# user may not, or the file system is read-only, so each file is looked for
+# again once removed. What is still there is named, its line stays in
+# RECORD, and the run fails: the same run with the rights that the install
+# had (as root, say) takes up what is left. RECORD goes once it is empty.
 #
 #   cmake -DRECORD=build/install_record.cmake -P uninstall.cmake
+
+include(${CMAKE_CURRENT_LIST_DIR}/list_items.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/install_record_format.cmake)
+
 if(NOT EXISTS "${RECORD}")
     message(FATAL_ERROR "Nothing to remove: ${RECORD} is missing, so no install from this "
                         "build tree is known. Nothing was removed.")
 endif()
+# RECORD is written again at the end: where it cannot be, that is known
+# before anything is removed.
+file(WRITE "${RECORD}.new" "")
 
-function(quendal_installed sum root file)
-    string(LENGTH "${root}/" length)
+set(kept "")         # the lines not carried out
+set(not_removed "")  # what is still there, and why, a line each
+set(unread "")       # lines of the record that are none of its lines
+set(in_folders "")   # FOLDER LINE for each file gone from quendal's own folder
+set(lines_read 0)
+file(READ "${RECORD}" text)
+while(NOT text STREQUAL "")
+    quendal_pop_line(text line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+        continue()
+    endif()
+    math(EXPR lines_read "${lines_read} + 1")
+    quendal_parse_record_line("${line}" recorded)
+    if(recorded_identity STREQUAL "")
+        string(APPEND kept "${line}\n")
+        string(APPEND unread "  ${line}\n")
+        continue()
+    endif()
+    set(file "${recorded_file}")
+    string(LENGTH "${recorded_root}/" length)
     string(SUBSTRING "${file}" 0 ${length} start)
-    if(NOT start STREQUAL "${root}/" OR file MATCHES "(^|/)\\.\\.(/|$)")
-        message(WARNING "Left alone, as it is not below ${root}: ${file}")
-        return()
+    if(NOT start STREQUAL "${recorded_root}/" OR file MATCHES "(^|/)\\.\\.(/|$)")
+        message(WARNING "Left alone, as it is not below ${recorded_root}: ${file}")
+        continue()
     endif()
-    if(IS_SYMLINK "${file}" OR IS_DIRECTORY "${file}" OR NOT EXISTS "${file}")
-        return() # gone, or something else is there now
+
+    quendal_identity_of("${file}" identity why)
+    if(why STREQUAL "gone")
+        # removed by an earlier run, or by hand
+    elseif(identity STREQUAL "" AND NOT why STREQUAL "other")
+        string(APPEND kept "${line}\n")
+        string(APPEND not_removed "  ${file}: ${why}\n")
+        continue()
+    elseif(NOT identity STREQUAL recorded_identity)
+        message(STATUS "Left alone, as it is not the file the install wrote (changed since it "
+                       "was installed, or written there since by something else): ${file}")
+        continue()
+    else()
+        file(REMOVE "${file}")
+        quendal_identity_of("${file}" identity why)
+        if(NOT why STREQUAL "gone")
+            string(APPEND kept "${line}\n")
+            if(identity STREQUAL "" AND NOT why STREQUAL "other")
+                string(APPEND not_removed "  ${file}: ${why}\n")
+            else()
+                string(APPEND not_removed "  ${file}\n")
+            endif()
+            continue()
+        endif()
+        message(STATUS "Removed ${file}")
     endif()
-    file(SHA256 "${file}" now)
-    if(NOT now STREQUAL sum)
-        message(STATUS "Left alone, as it changed since it was installed: ${file}")
-        return()
-    endif()
-    message(STATUS "Removing ${file}")
-    file(REMOVE "${file}")
     get_filename_component(folder "${file}" DIRECTORY)
     get_filename_component(name "${folder}" NAME)
-    if(name STREQUAL "quendal" AND IS_DIRECTORY "${folder}")
-        execute_process(COMMAND rmdir -- "${folder}" ERROR_QUIET) # only where it is empty
+    if(name STREQUAL "quendal")
+        string(HEX "${folder}" hex_folder)
+        string(APPEND in_folders "${hex_folder} ${line}\n")
     endif()
-endfunction()
-include("${RECORD}")
-file(REMOVE "${RECORD}")
+endwhile()
+
+# quendal's own folders, once empty; where one cannot be removed, the lines
+# of its files stay, so that a run with the rights to do it does.
+set(seen_folders "\n")
+set(rest "${in_folders}")
+while(NOT rest STREQUAL "")
+    quendal_pop_line(rest entry)
+    string(REGEX MATCH "^[0-9a-f]+" hex_folder "${entry}")
+    if(seen_folders MATCHES "\n${hex_folder}\n")
+        continue()
+    endif()
+    string(APPEND seen_folders "${hex_folder}\n")
+    quendal_unhex("${hex_folder}" folder)
+    execute_process(COMMAND env LC_ALL=C rmdir -- "${folder}" ERROR_VARIABLE error
+                    RESULT_VARIABLE failed)
+    if(NOT failed)
+        message(STATUS "Removed ${folder}")
+    elseif(NOT error MATCHES "(Directory not empty|File exists|No such file or directory)\n$")
+        string(STRIP "${error}" error)
+        string(APPEND not_removed "  ${folder}: ${error}\n")
+        string(REGEX MATCHALL "(^|\n)${hex_folder} [^\n]*" of_folder "${in_folders}")
+        foreach(of_file IN LISTS of_folder)
+            string(REGEX REPLACE "^\n?${hex_folder} " "" of_file "${of_file}")
+            string(APPEND kept "${of_file}\n")
+        endforeach()
+    endif()
+endwhile()
+
+if(kept STREQUAL "")
+    file(REMOVE "${RECORD}" "${RECORD}.new")
+    if(EXISTS "${RECORD}")
+        message(FATAL_ERROR "${RECORD} lists nothing more to remove, but cannot be removed")
+    endif()
+else()
+    file(WRITE "${RECORD}.new" "${quendal_record_header}\n${kept}")
+    file(RENAME "${RECORD}.new" "${RECORD}")
+endif()
+if(lines_read EQUAL 0)
+    message(STATUS "Nothing to remove: ${RECORD} lists no file")
+endif()
+set(failure "")
+if(NOT not_removed STREQUAL "")
+    string(APPEND failure "Still there, as this user may not remove them or the file system does "
+                          "not let it; their lines stay in ${RECORD}, for another run with the "
+                          "rights that the install had (as root, say):\n${not_removed}")
+endif()
+if(NOT unread STREQUAL "")
+    string(APPEND failure "Lines of ${RECORD} that are none of the record's, which stay there, "
+                          "as no file of theirs was removed:\n${unread}")
+endif()
+if(NOT failure STREQUAL "")
+    message(FATAL_ERROR "${failure}")
+endif()

@@ -10,16 +10,20 @@
 #include "linux_builds.h"
 #include "packages.h"
 #include "text.h"
+#include "tools.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iomanip>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -516,6 +520,26 @@ TEST_F(Build, BuildsACrossBuildAgainAfterAChange)
         << "quendal for " << cpu << " was not built again";
 }
 
+// A command run where each folder is a read-only file system, in a mount
+// namespace of its own: as root, or as the root of a user namespace of its
+// own where the tests are not.
+std::vector<std::string> onReadOnlyFolders(const std::vector<fs::path>& folders,
+                                           const std::vector<std::string>& command)
+{
+    std::vector<std::string> line = {
+        "unshare",
+        geteuid() == 0 ? "-m" : "-rm",
+        "sh",
+        "-c",
+        "while [ \"$1\" != -- ]; do mount --bind \"$1\" \"$1\" && "
+        "mount -o remount,bind,ro \"$1\" || exit 99; shift; done; shift; exec \"$@\"",
+        "sh"};
+    for (const fs::path& folder : folders)
+        line.push_back(folder.string());
+    line.push_back("--");
+    return joined(line, command);
+}
+
 // A tree of the test's own with what an install puts in, and its install
 // and removal as a user or a packager runs them.
 class Install : public Build {
@@ -558,7 +582,20 @@ protected:
             EXPECT_EQ(readFile(file), file.string()) << file << " is not as it was";
     }
 
+    // The record of what installs from the tree wrote, a line each.
+    std::vector<std::string> recordLines() const { return linesOf(readFile(record)); }
+    // The record's line for a file: the one that ends with its path, in
+    // hexadecimal.
+    static bool isLineOf(const std::string& line, const fs::path& file)
+    {
+        std::ostringstream hex;
+        for (const unsigned char byte : file.string())
+            hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(byte);
+        return line.ends_with(" " + hex.str());
+    }
+
     const fs::path tree = folder / "tree";
+    const fs::path record = tree / "install_record.cmake";
     const std::vector<std::string> quendalsFiles = {"bin/quendal", "share/doc/quendal/changelog.gz",
                                                     "share/doc/quendal/copyright",
                                                     "share/man/man1/quendal.1.gz"};
@@ -626,9 +663,16 @@ TEST_F(Install, IntoAPrefixOfAnOddNameRemovesJustThatOrRefusesIt)
     const Case cases[] = {
         {"apps;v2", ""},
         {"apps\nv2", ""},
+        {"apps\rv2", ""},
         {"apps[v2", "apps[v2"},
         {"apps]v2", "apps]v2"},
         {"apps[ab]v2", "apps[ab]v2"},
+        {"apps v2]", "apps v2]"}, // the end of a bracket argument, which no path may break
+        {"apps v2]]", "apps v2]]"},
+        {"apps v2]=]", "apps v2]=]"},
+        {"apps[=[v2", "apps[=[v2"},
+        {"apps\\v2", ""},
+        {"apps\"v2'$x", "apps\"v2'$x"},
         {"apps%v2", "apps%v2"},
         {"apps\tv2", "apps\tv2"},
         {"apps v2 ", "apps v2"}, // CMake drops a blank at the end
@@ -640,12 +684,14 @@ TEST_F(Install, IntoAPrefixOfAnOddNameRemovesJustThatOrRefusesIt)
         fs::remove_all(base);
         put(others);
         const std::string shown = std::regex_replace(prefix.string(), std::regex("\n"), "\\n");
+        const std::string recorded = readFile(record);
         const Outcome installed = install(prefix.string());
         if (c.into.empty()) {
             EXPECT_NE(installed.status, 0) << shown;
             EXPECT_TRUE(contains(installed.err, "quendal is not installed below a path with a ;"))
                 << shown << ": " << installed.err;
             EXPECT_EQ(filesBelow(base), (std::vector<std::string>{"apps", "v2"})) << shown;
+            EXPECT_EQ(readFile(record), recorded) << shown;
         } else {
             EXPECT_EQ(installed.status, 0) << shown << ": " << installed.err;
             EXPECT_EQ(filesBelow(base / c.into), quendalsFiles) << shown;
@@ -656,6 +702,192 @@ TEST_F(Install, IntoAPrefixOfAnOddNameRemovesJustThatOrRefusesIt)
             << shown << ": " << removed.out << removed.err;
         EXPECT_EQ(filesBelow(base), (std::vector<std::string>{"apps", "v2"})) << shown;
         expectUntouched(others);
+    }
+}
+
+TEST_F(Install, RemovalNamesEachFileItCouldNotRemoveAndKeepsItForTheNextRun)
+{
+    // The removal run where its files cannot go, then again where they can,
+    // as a user who removed them without the install's rights runs it again
+    // as root.
+    SKIP_WITHOUT("unshare");
+    const fs::path prefix = folder / "prefix";
+    const std::vector<std::string> removal = {"env",     "-u",          "DESTDIR",  CMAKE_COMMAND,
+                                              "--build", tree.string(), "--target", "uninstall"};
+    struct Case {
+        std::string where;
+        std::vector<std::string> left; // quendal's files that the first run cannot remove
+    };
+    const Case cases[] = {
+        {"on a read-only file system", {"bin/quendal"}},
+        {"without the install's rights", quendalsFiles},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(install(prefix.string()).status, 0) << c.where;
+        const std::vector<std::string> installed = recordLines();
+        std::vector<std::string> command;
+        if (c.where == cases[0].where) {
+            command = onReadOnlyFolders({prefix / "bin"}, removal);
+        } else {
+            // As nobody, who may write the tree but not the prefix, where
+            // the tests run as root; else in a prefix closed to writing.
+            for (const char* shared : {"bin", "share/man/man1", "share/doc/quendal"})
+                fs::permissions(prefix / shared, fs::perms::all, fs::perm_options::remove);
+            command = asNobodyWhereRoot(folder.string(), tree.string(), removal);
+            ASSERT_FALSE(command.empty());
+        }
+        const Outcome first = run(command);
+        EXPECT_NE(first.status, 0) << c.where << ": " << first.out;
+        std::vector<std::string> kept = {installed.front()};
+        for (const std::string& line : installed)
+            for (const std::string& file : c.left)
+                if (isLineOf(line, prefix / file))
+                    kept.push_back(line);
+        for (const std::string& file : quendalsFiles) {
+            const bool left = std::find(c.left.begin(), c.left.end(), file) != c.left.end();
+            EXPECT_EQ(fs::exists(prefix / file), left) << c.where << ": " << file;
+            EXPECT_EQ(contains(first.err, (prefix / file).string()), left)
+                << c.where << ": " << file << '\n'
+                << first.err;
+            EXPECT_EQ(contains(first.out, "Removed " + (prefix / file).string()), !left)
+                << c.where << ": " << file << '\n'
+                << first.out;
+        }
+        EXPECT_EQ(kept.size(), c.left.size() + 1) << c.where;
+        EXPECT_EQ(recordLines(), kept) << c.where;
+
+        for (const auto& entry : fs::recursive_directory_iterator(prefix))
+            if (entry.is_directory())
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+        const Outcome second = uninstall();
+        EXPECT_EQ(second.status, 0) << c.where << ": " << second.out << second.err;
+        EXPECT_EQ(filesBelow(prefix), std::vector<std::string>{}) << c.where;
+        EXPECT_FALSE(fs::exists(prefix / "share/doc/quendal")) << c.where;
+        EXPECT_FALSE(fs::exists(record)) << c.where;
+    }
+}
+
+TEST_F(Install, RemovalLeavesAFileWrittenInPlaceOfTheInstallsHoweverAlike)
+{
+    // Each file replaced by one of the same bytes after the install: the
+    // package's, as a user who moves from the sources to the package
+    // installs it over them, or one written anew, or the same file written
+    // again. Each is named, and stays.
+    SKIP_WITHOUT("dpkg", "dpkg-deb");
+    const Outcome packed =
+        run({CPACK_COMMAND, "-G", "DEB", "--config", (tree / "CPackConfig.cmake").string(), "-B",
+             (folder / "packages").string()});
+    ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+    fs::path deb;
+    for (const auto& entry : fs::directory_iterator(folder / "packages"))
+        if (entry.path().extension() == ".deb")
+            deb = entry.path();
+    ASSERT_FALSE(deb.empty()) << packed.out;
+    const fs::path root = folder / "root";
+    const auto dpkg = [&](const std::vector<std::string>& what) {
+        return run(joined(
+            {"dpkg", "--instdir=" + root.string(), "--admindir=" + (root / "var/lib/dpkg").string(),
+             "--log=" + (folder / "dpkg.log").string(), "--force-depends", "--force-not-root"},
+            what));
+    };
+    struct Case {
+        std::string how;
+        std::function<void(const fs::path& file)> replace; // where no package is installed
+    };
+    const Case cases[] = {
+        {"by dpkg, from the package", {}},
+        {"anew, then moved in its place",
+         [](const fs::path& file) {
+             const std::string bytes = readFile(file);
+             writeFile(file.string() + ".new", bytes);
+             fs::rename(file.string() + ".new", file);
+         }},
+        {"again, the same file",
+         [](const fs::path& file) {
+             const std::string bytes = readFile(file);
+             writeFile(file, bytes);
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root);
+        fs::create_directories(root / "var/lib/dpkg/updates");
+        fs::create_directories(root / "var/lib/dpkg/info");
+        writeFile(root / "var/lib/dpkg/status", "");
+        const fs::path prefix = root / "usr";
+        ASSERT_EQ(install(prefix.string()).status, 0) << c.how;
+        std::map<std::string, std::string> bytes;
+        for (const std::string& file : quendalsFiles)
+            bytes[file] = readFile(prefix / file);
+        if (c.replace) {
+            for (const std::string& file : quendalsFiles)
+                c.replace(prefix / file);
+        } else {
+            const Outcome installed = dpkg({"-i", deb.string()});
+            ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+        }
+
+        const Outcome removed = uninstall();
+        EXPECT_EQ(removed.status, 0) << c.how << ": " << removed.out << removed.err;
+        for (const std::string& file : quendalsFiles) {
+            EXPECT_EQ(readFile(prefix / file), bytes[file]) << c.how << ": " << file;
+            EXPECT_TRUE(contains(removed.out, "not the file the install wrote (changed since it "
+                                              "was installed, or written there since by "
+                                              "something else): " +
+                                                  (prefix / file).string()))
+                << c.how << ": " << removed.out;
+        }
+        if (!c.replace) {
+            const Outcome verified = dpkg({"--verify", "quendal"});
+            EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+            EXPECT_EQ(verified.out, "");
+        }
+        EXPECT_FALSE(fs::exists(record)) << c.how;
+    }
+}
+
+TEST_F(Install, RecordsWhatAnInstallThatFailsHalfWayWrote)
+{
+    // The manual's folder read-only, and in it a page of another's where
+    // quendal's would go, which the install cannot write over: it writes
+    // quendal, fails at the page, and the removal takes quendal alone.
+    SKIP_WITHOUT("unshare");
+    const fs::path prefix = folder / "prefix";
+    const fs::path others = prefix / "share/man/man1/quendal.1.gz";
+    put({others});
+    const Outcome installed = run(onReadOnlyFolders(
+        {prefix / "share/man/man1"}, {"env", "-u", "DESTDIR", CMAKE_COMMAND, "--install",
+                                      tree.string(), "--prefix", prefix.string()}));
+    EXPECT_NE(installed.status, 0) << installed.out << installed.err;
+    EXPECT_TRUE(contains(installed.err, others.string())) << installed.err;
+    ASSERT_EQ(filesBelow(prefix),
+              (std::vector<std::string>{"bin/quendal", "share/man/man1/quendal.1.gz"}));
+
+    const Outcome removed = uninstall();
+    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+    EXPECT_EQ(filesBelow(prefix), std::vector<std::string>{"share/man/man1/quendal.1.gz"});
+    expectUntouched({others});
+}
+
+TEST_F(Install, RemovalTakesWhatEachInstallWroteToEachPrefixAndNoPackagesStaging)
+{
+    // Two installs to two prefixes, then the packages made, which CPack
+    // installs into a staging folder of its own: none of the user's.
+    const fs::path first = folder / "first";
+    const fs::path second = folder / "second";
+    ASSERT_EQ(install(first.string()).status, 0);
+    ASSERT_EQ(install(second.string()).status, 0);
+    const std::string recorded = readFile(record);
+    const Outcome packed =
+        run({CPACK_COMMAND, "-G", "DEB", "--config", (tree / "CPackConfig.cmake").string(), "-B",
+             (folder / "packages").string()});
+    ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
+    EXPECT_EQ(readFile(record), recorded) << "making the packages changed the record";
+
+    const Outcome removed = uninstall();
+    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+    for (const fs::path& prefix : {first, second}) {
+        EXPECT_EQ(filesBelow(prefix), std::vector<std::string>{}) << prefix;
+        EXPECT_FALSE(fs::exists(prefix / "share/doc/quendal")) << prefix;
     }
 }
 

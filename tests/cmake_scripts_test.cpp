@@ -79,6 +79,35 @@ TEST_F(Build, WritesTheRpmChangelogOfEachEntryWhole)
                                  "  three lines.\n");
 }
 
+TEST_F(Build, KeepsEveryByteOfAPathInTheInstallRecordAsData)
+{
+    // A path of every byte a path may hold, and the brackets, semicolons and
+    // line ends that CMake would read as its own, written into a line of
+    // the record and read back.
+    std::string path = "/prefix]=]/[[x;y]]\n\r";
+    for (int byte = 1; byte < 256; ++byte)
+        path += static_cast<char>(byte);
+    std::ostringstream hex;
+    for (const unsigned char byte : path)
+        hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(byte);
+    writeFile(folder / "path", path);
+    const fs::path script = folder / "round.cmake";
+    writeFile(script,
+              "include(\"${FORMAT}\")\n"
+              "file(READ \"${FOLDER}/path\" path)\n"
+              "quendal_record_line(\"0a 12 34.5\" \"${path}\" \"${path}\" line)\n"
+              "file(WRITE \"${FOLDER}/line\" \"${line}\")\n"
+              "quendal_parse_record_line(\"${line}\" read)\n"
+              "file(WRITE \"${FOLDER}/read\" \"${read_identity}|${read_root}|${read_file}\")\n");
+    const Outcome ran =
+        run({CMAKE_COMMAND, "-DFORMAT=" SOURCE_DIR "/cmake/install_record_format.cmake",
+             "-DFOLDER=" + folder.string(), "-P", script.string()});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(readFile(folder / "line"), "0a 12 34.5 " + hex.str() + " " + hex.str());
+    EXPECT_TRUE(readFile(folder / "read") == "0a 12 34.5|" + path + "|" + path)
+        << "the path read back is not the path written";
+}
+
 // The line that builds a program of another platform in a tree, as the
 // build's tool would run it, without its sources and its output: its
 // compiler and flags.

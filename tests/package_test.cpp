@@ -134,6 +134,42 @@ TEST_F(Package, LintianHasNothingToSayOfTheDebianPackage)
     EXPECT_EQ(lintian.status, 0) << lintian.err;
 }
 
+TEST_F(Package, DebianPackagesInstalledSizeIsDpkgGencontrolsForWhatTheyHold)
+{
+    // dpkg-gencontrol's own figure for each .deb's files unpacked, this
+    // CPU's and each other one's, from a source package of the test's own
+    // that says no more than it needs.
+    SKIP_WITHOUT("dpkg-deb", "dpkg-gencontrol");
+    std::vector<fs::path> debs = {makePackage("DEB", folder / "native", ".deb")};
+    ASSERT_FALSE(debs.front().empty());
+    for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build)
+        debs.push_back(fs::path(build->command.back()).parent_path() /
+                       ("quendal_" + version + "_" + build->cpu + ".deb"));
+    const fs::path source = folder / "source";
+    fs::create_directories(source / "debian");
+    writeFile(source / "debian/control", "Source: quendal\nMaintainer: A <a@example.org>\n\n"
+                                         "Package: quendal\nArchitecture: any\n"
+                                         "Description: d\n d\n");
+    writeFile(source / "debian/changelog",
+              "quendal (" + version +
+                  ") unstable; urgency=medium\n\n  * d\n\n"
+                  " -- A <a@example.org>  Sat, 21 Dec 2024 12:00:00 +0000\n");
+    for (const fs::path& deb : debs) {
+        const fs::path root = folder / "unpacked";
+        fs::remove_all(root);
+        ASSERT_EQ(run({"dpkg-deb", "-x", deb.string(), root.string()}).status, 0) << deb;
+        const Outcome reckoned =
+            run({"sh", "-c", "cd \"$0\" && dpkg-gencontrol -pquendal -P\"$1\" -O", source.string(),
+                 root.string()});
+        ASSERT_EQ(reckoned.status, 0) << reckoned.err;
+        std::smatch size;
+        ASSERT_TRUE(
+            std::regex_search(reckoned.out, size, std::regex("\nInstalled-Size: ([0-9]+\n)")))
+            << reckoned.out;
+        EXPECT_EQ(fieldOf(deb, "Installed-Size"), size[1].str()) << deb;
+    }
+}
+
 // A static build's archive: its program as tested, the man page, LICENSE
 // and a README whose install and removal lines work as written.
 class StaticArchive : public testing::TestWithParam<StaticBuild> {
