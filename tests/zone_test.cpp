@@ -444,11 +444,23 @@ TEST(NativeBuilds, OpenTheZoneFileOnce)
     }
 }
 
+// Zone data that come through a pipe are none, however whole: quendal reads
+// nothing that is not a regular file.
+TEST_P(EveryBuild, TakesAPipeOfZoneDataForNone)
+{
+    const std::string feeding = "cat /usr/share/zoneinfo/America/New_York | exec \"$@\"";
+    const Outcome outcome =
+        run(underFakeTime(offsetTo(moments[0]),
+                          joined({"sh", "-c", feeding, "sh"}, GetParam().command), "/dev/stdin"));
+    EXPECT_EQ(outcome.out, reportOf("Fri  12/25/2026", 5)) << outcome.err;
+}
+
 // Where /proc is empty, in a small container or a chroot, every build tells
 // its zone as anywhere else: Kiritimati's day, at UTC+14, from a zone whose
 // file has no rule after its table.
 TEST_P(EveryBuild, TellsItsZoneWithoutProc)
 {
+    SKIP_WITHOUT("unshare");
     const std::vector<std::string> quendal = GetParam().command;
     // A mount namespace of its own; a user's own too, where it is not root.
     const Outcome outcome =
