@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // What the tests stand on, seen to hold: the labels that CTest gives each
-// test, a test program's own home and jobs, and test-all's check of what a
-// run of the tests left behind, in its temporary folder, in /dev/shm and in
-// the home folder.
+// test, a test program's own home and jobs, and how test-all runs them: where
+// only they write (scripts/isolated), and what it checks that they left
+// behind (scripts/left-behind).
 
 #include "build_tree.h"
 #include "documents.h"
 #include "process.h"
 #include "scratch.h"
+#include "text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -121,50 +122,119 @@ TEST(TestProgram, RunsItsProgramsInAHomeOfItsOwnWithTheSuitesJobs)
         EXPECT_EQ(variable(jobs), std::to_string(buildJobs())) << jobs;
 }
 
-TEST(LeftBehind, FailsOnAnythingARunLeftInTheTemporaryFolderSharedMemoryOrHome)
+// scripts/left-behind, on a folder that only the run writes to, and with
+// --faketime, on a /dev/shm that the rest of the machine shares: each row
+// what is in the folder, and what the check must name, as the shell quotes
+// it; nothing where it must pass.
+TEST(LeftBehind, NamesWhatARunLeftAndNothingElse)
 {
     struct Case {
-        std::string left;  // what the run left, below temporary/, shm/ or home/
-        std::string named; // in the failure; "" where there is none
+        const char* what;
+        std::vector<std::string> entries; // a trailing / makes a folder
+        std::vector<std::string> named;
+        bool faketime = false;
+        std::vector<std::string> before = {};
     };
+    // A process that runs under faketime's name, as another run's may.
+    const ScratchFolder programs;
+    const Outcome started =
+        run({"sh", "-c",
+             "cp /bin/sleep \"$1/faketime\" && \"$1/faketime\" 60 >/dev/null 2>&1 & echo $!", "sh",
+             programs.path().string()});
+    const std::string faketime = linesOf(started.out).at(0);
     const std::string running = std::to_string(getpid());
     const Case cases[] = {
-        {"", ""},
-        {"temporary/quendal-x", "quendal-x"},
-        {"temporary/pulse-x/", "pulse-x"}, // a folder
-        {"shm/sem.x", "sem.x"},
-        {"shm/faketime_shm_999999999", "faketime_shm_999999999"}, // of a process that ended
-        {"shm/faketime_shm_" + running, ""},                      // of a process that runs still
-        {"home/.dosbox/dosbox.conf", ".dosbox/dosbox.conf"},
-        {"home/src/quendal/build/quendal", ""}, // the project's own, where its builds are
+        {"nothing", {}, {}},
+        {"a file", {"quendal-x"}, {"quendal-x"}},
+        {"a folder", {"pulse-x/"}, {"pulse-x"}},
+        {"a file whose name starts with a dot", {".x"}, {".x"}},
+        {"a folder whose name starts with a dot", {".dosbox/"}, {".dosbox"}},
+        {"names that a shell would expand or split",
+         {"*", "a b", "new\nline"},
+         {"\\*", "a\\ b", "$'new\\nline'"}},
+        {"what the run keeps of its own", {"kept"}, {}},
+        {"another process's state", {"sem.x", "pulse-shm-5"}, {}, true},
+        {"faketime's, of a faketime that has ended",
+         {"faketime_shm_999999999", "sem.faketime_sem_999999999"},
+         {"faketime_shm_999999999", "sem.faketime_sem_999999999"},
+         true},
+        {"faketime's, named by a process that runs but is no faketime",
+         {"faketime_shm_" + running},
+         {"faketime_shm_" + running},
+         true},
+        {"faketime's, there before the run",
+         {"faketime_shm_999999998"},
+         {},
+         true,
+         {"faketime_shm_999999998"}},
     };
-    for (const Case& c : cases) {
-        const ScratchFolder scratch;
-        const fs::path& folder = scratch.path();
-        for (const char* part : {"temporary", "shm", "home/.config", "home/src/quendal"})
-            fs::create_directories(folder / part);
-        std::ofstream(folder / "shm/there-before");
-        std::ofstream(folder / "home/.config/there-before");
-        std::ofstream(folder / "listing") << "there-before\n";
-        std::ofstream(folder / "mark");
-        if (c.left.ends_with("/")) {
-            fs::create_directories(folder / c.left);
-        } else if (!c.left.empty()) {
-            fs::create_directories((folder / c.left).parent_path());
-            std::ofstream(folder / c.left);
-            // Later than the mark, however coarse the file system's clock.
-            fs::last_write_time(folder / c.left,
-                                fs::file_time_type::clock::now() + std::chrono::seconds(10));
+    for (const Case& c : cases)
+        for (const std::string folderName : {"folder", "[odd] folder"}) {
+            const ScratchFolder scratch;
+            const fs::path folder = scratch.path() / folderName;
+            fs::create_directories(folder);
+            for (const std::string& entry : c.entries)
+                if (entry.ends_with("/"))
+                    fs::create_directories(folder / entry);
+                else
+                    std::ofstream(folder / entry);
+            if (!c.faketime)
+                std::ofstream(folder / "kept");
+            std::string listing;
+            for (const std::string& entry : c.before)
+                listing += entry + '\0';
+            std::ofstream(scratch.path() / "listing") << listing;
+            // Reached through a link, as a project may be.
+            fs::create_directory_symlink(folder, scratch.path() / "link");
+            const std::string link = (scratch.path() / "link").string();
+            const Outcome checked = c.faketime
+                                        ? run({SOURCE_DIR "/scripts/left-behind", "--faketime",
+                                               link, (scratch.path() / "listing").string()})
+                                        : run({SOURCE_DIR "/scripts/left-behind", link, "kept"});
+            EXPECT_EQ(checked.status, c.named.empty() ? 0 : 1) << c.what << ": " << checked.err;
+            std::size_t lines = 0;
+            for (const std::string& line : linesOf(checked.err))
+                lines += line.starts_with("  ");
+            EXPECT_EQ(lines, c.named.size()) << c.what << ": " << checked.err;
+            for (const std::string& name : c.named)
+                EXPECT_TRUE(contains(checked.err, "\n  " + name + "\n"))
+                    << c.what << ": " << checked.err;
         }
-        const Outcome checked = run(
-            {SOURCE_DIR "/scripts/left-behind", (folder / "temporary").string(),
-             (folder / "listing").string(), (folder / "mark").string(), (folder / "home").string(),
-             (folder / "home/src/quendal").string(), (folder / "shm").string()});
-        EXPECT_EQ(checked.status, c.named.empty() ? 0 : 1) << c.left << ": " << checked.err;
-        if (!c.named.empty())
-            EXPECT_NE(checked.err.find(c.named), std::string::npos)
-                << c.left << ": " << checked.err;
+}
+
+// scripts/isolated: as root, the home folder read-only but for the project
+// in it, and a /dev/shm of its own; not root, the command as it is.
+TEST(Isolated, LeavesTheHomeAsItIsButForTheProject)
+{
+    const ScratchFolder scratch;
+    const fs::path home = scratch.path() / "home";
+    const fs::path project = home / "src" / "quendal [x]";
+    fs::create_directories(project);
+    std::ofstream(home / ".profile") << "there before\n";
+    const std::string inside = R"(
+touch "$HOME/new"; echo "home new $?"
+chmod 600 "$HOME/.profile"; echo "home mode $?"
+touch "$PWD/made" && echo "project made"
+touch /dev/shm/quendal-isolated-$$ && echo "shm $$")";
+    const Outcome outcome =
+        run({"sh", "-c", "cd \"$1\" && HOME=\"$2\" exec \"$3\" sh -c \"$4\"", "sh",
+             project.string(), home.string(), SOURCE_DIR "/scripts/isolated", inside});
+    EXPECT_TRUE(contains(outcome.out, "project made")) << outcome.out << outcome.err;
+    EXPECT_TRUE(fs::exists(project / "made"));
+    const std::string shm = outcome.out.substr(outcome.out.rfind("shm ") + 4);
+    const fs::path shared = "/dev/shm/quendal-isolated-" + linesOf(shm).at(0);
+    if (geteuid() == 0) {
+        EXPECT_TRUE(contains(outcome.out, "home new 1")) << outcome.out << outcome.err;
+        EXPECT_TRUE(contains(outcome.out, "home mode 1")) << outcome.out << outcome.err;
+        EXPECT_FALSE(fs::exists(home / "new"));
+        EXPECT_EQ(fs::status(home / ".profile").permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::others_read);
+        EXPECT_FALSE(fs::exists(shared)) << "the /dev/shm of the machine was written";
+    } else {
+        EXPECT_TRUE(contains(outcome.out, "home new 0")) << outcome.out << outcome.err;
     }
+    fs::remove(shared);
 }
 
 } // namespace
