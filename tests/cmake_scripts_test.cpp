@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The scripts of cmake/ on their own, each on a case of the test's making:
 // the packages that test-all installs, the RPM %changelog written from
-// Debian's, the sweeps built as their programs.
+// Debian's, the install record, the check of what a package holds, the
+// sweeps built as their programs.
 
 #include "build_tree.h"
 #include "files.h"
@@ -106,6 +107,60 @@ TEST_F(Build, KeepsEveryByteOfAPathInTheInstallRecordAsData)
     EXPECT_EQ(readFile(folder / "line"), "0a 12 34.5 " + hex.str() + " " + hex.str());
     EXPECT_TRUE(readFile(folder / "read") == "0a 12 34.5|" + path + "|" + path)
         << "the path read back is not the path written";
+}
+
+// A package is made only where it holds one of quendal's programs by its
+// very name: a member whose name merely starts with it is none.
+TEST_F(Build, MakesNoPackageThatHoldsNoneOfQuendalsPrograms)
+{
+    struct Case {
+        std::vector<std::string> members;
+        bool made;
+    };
+    const Case cases[] = {
+        {{"quendal-1.1.0/bin/quendal", "quendal-1.1.0/README"}, true},
+        {{"quendal-1.1.0/bin/quendal.old", "quendal-1.1.0/README"}, false},
+        {{"quendal-1.1.0/bin/quendal.d/quendal"}, false},
+        {{"DOS/QUENDAL.COM"}, true},
+        {{"DOS/QUENDAL.COM.BAK"}, false},
+        {{"WIN64/QUENDAL.EXE", "README.TXT"}, true},
+        {{"WIN64/QUENDAL.EXE.OLD", "README.TXT"}, false},
+    };
+    for (const bool deb : {false, true})
+        for (const Case& c : cases) {
+            std::string shown = deb ? "a .deb of" : "an archive of";
+            for (const std::string& member : c.members)
+                shown += " " + member;
+            const fs::path root = folder / "root";
+            fs::remove_all(root);
+            for (const std::string& member : c.members) {
+                fs::create_directories((root / member).parent_path());
+                writeFile(root / member, "");
+            }
+            fs::path package = folder / (deb ? "quendal.deb" : "quendal.tar.gz");
+            if (deb) {
+                fs::create_directories(root / "DEBIAN");
+                writeFile(root / "DEBIAN/control",
+                          "Package: quendal\nVersion: 1\nArchitecture: all\n"
+                          "Maintainer: a <a@b.c>\nDescription: d\n");
+                ASSERT_EQ(run({"dpkg-deb", "--build", "--root-owner-group", root.string(),
+                               package.string()})
+                              .status,
+                          0)
+                    << shown;
+            } else {
+                ASSERT_EQ(run({"sh", "-c", "cd \"$1\" && \"$2\" -E tar czf \"$3\" *", "sh",
+                               root.string(), CMAKE_COMMAND, package.string()})
+                              .status,
+                          0)
+                    << shown;
+            }
+            const Outcome checked = run({CMAKE_COMMAND, "-DCPACK_PACKAGE_FILES=" + package.string(),
+                                         "-P", SOURCE_DIR "/cmake/package_check.cmake"});
+            EXPECT_EQ(checked.status == 0, c.made) << shown << ": " << checked.err;
+            EXPECT_EQ(fs::exists(package), c.made) << shown;
+            fs::remove(package);
+        }
 }
 
 // The line that builds a program of another platform in a tree, as the
