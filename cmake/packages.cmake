@@ -18,7 +18,7 @@
 
 # CPack's files drop a backslash and split at a quote or a semicolon, and
 # rpmbuild expands a %.
-if(QUENDAL_MAINTAINER MATCHES "[\";%\n]" OR QUENDAL_MAINTAINER MATCHES "[\\]")
+if(QUENDAL_MAINTAINER MATCHES "[\";%\n\r]" OR QUENDAL_MAINTAINER MATCHES "[\\]")
     message(FATAL_ERROR "QUENDAL_MAINTAINER cannot hold a \", a ;, a \\, a % or a line end, as "
                         "'${QUENDAL_MAINTAINER}' does: the packages would not carry it as it is. "
                         "Write it as Name <address>.")
