@@ -329,14 +329,22 @@ const OddName oddNames[] = {
     {"BlankAtTheEnd", "quendal ", false},
     {"Blanks", "   ", false},
     {"LineEnd", "b\nx", true},
+    {"CarriageReturn", "b\rx", true},
     {"Tab", "b\tx", true},
+    {"Semicolon", "b;x", true},
+    {"Quote", "b\"x", true},
+    {"Hash", "b#x", true},
+    {"LessThan", "b<x", true},
+    {"GreaterThan", "b>x", true},
 };
 
 void PrintTo(const OddName& name, std::ostream* out)
 {
     *out << '"'
-         << std::regex_replace(std::regex_replace(name.name, std::regex("\n"), "\\n"),
-                               std::regex("\t"), "\\t")
+         << std::regex_replace(
+                std::regex_replace(std::regex_replace(name.name, std::regex("\n"), "\\n"),
+                                   std::regex("\t"), "\\t"),
+                std::regex("\r"), "\\r")
          << '"';
 }
 
@@ -436,7 +444,8 @@ TEST_F(Build, TakesAMaintainerThePackagesCarryAsGivenOrRefusesIt)
 {
     for (const std::string refused :
          {"Bob \"B\" Smith <b@example.org>", "Bob; Smith <b@example.org>",
-          "Bob \\ Smith <b@example.org>", "Bob %{_bindir} <b@example.org>"}) {
+          "Bob \\ Smith <b@example.org>", "Bob %{_bindir} <b@example.org>",
+          "Bob Smith <b@example.org>\nDepends: evil", "Bob Smith\r <b@example.org>"}) {
         const Outcome configured =
             run(configureCommand(SOURCE_DIR, (folder / "refused").string(),
                                  {"-DBUILD_TESTING=OFF", "-DQUENDAL_MAINTAINER=" + refused}));
