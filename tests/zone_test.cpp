@@ -394,9 +394,23 @@ std::vector<std::string> rootedCommand(std::vector<std::string> command, const f
     return command;
 }
 
+// The zones that the tables name, where they are missing, fail the test,
+// which would otherwise hold every build and date to UTC alike.
+void expectSystemZones()
+{
+    for (const char* zone : {"America/New_York", "Pacific/Kiritimati", "right/UTC"})
+        ASSERT_TRUE(fs::is_regular_file(zoneFolder / zone))
+            << "no zone " << zone << " in " << zoneFolder << ": apt-get install "
+            << packagesOf("zdump");
+}
+
 class EveryBuild : public testing::TestWithParam<LinuxBuild> {
 protected:
-    void SetUp() override { SKIP_WITHOUT("faketime", "qemu-" NATIVE_MACHINE); }
+    void SetUp() override
+    {
+        SKIP_WITHOUT("faketime");
+        expectSystemZones();
+    }
 };
 
 TEST_P(EveryBuild, TellsDatesDayOfEveryZoneAndUtcOfWhatIsNone)
@@ -427,6 +441,7 @@ TEST_P(EveryBuild, TellsDatesDayOfEveryZoneAndUtcOfWhatIsNone)
 TEST(NativeBuilds, OpenTheZoneFileOnce)
 {
     SKIP_WITHOUT("strace");
+    expectSystemZones();
     std::vector<std::string> programs = {quendalUnderTest()};
     if (!staticBuilds.empty())
         programs.push_back(staticBuilds.front().command.back());
