@@ -5,7 +5,7 @@
 # headers that -m16 compiles with. Built whenever that compiler takes the
 # flags below; otherwise skipped with the reason, and the rest builds.
 
-find_program(DOS_CXX i686-linux-gnu-g++)
+find_program(DOS_CXX ${DOS_COMPILER})
 
 set(DOS_FLAGS
     -std=c++20 -m16 -march=i386 -ffreestanding ${QUENDAL_NO_RUNTIME}

@@ -33,8 +33,8 @@ macro(windows_program platform)
     endif()
 endmacro()
 # Windows 5.2, MinGW-w64's own default; Windows XP.
-windows_program(WINDOWS COMPILER x86_64-w64-mingw32-g++ CPU x86-64 TARGET quendal_exe
+windows_program(WINDOWS COMPILER ${WINDOWS_COMPILER} CPU x86-64 TARGET quendal_exe
                 FOLDER windows OUTPUT_VARIABLE QUENDAL_EXE)
-windows_program(WINDOWS32 COMPILER i686-w64-mingw32-g++ CPU i686 TARGET quendal_exe32
+windows_program(WINDOWS32 COMPILER ${WINDOWS32_COMPILER} CPU i686 TARGET quendal_exe32
                 FOLDER windows32 OUTPUT_VARIABLE QUENDAL_EXE32
                 LINK_FLAGS -Wl,--subsystem,console:5.01)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <iomanip>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -78,6 +79,92 @@ TEST_F(Build, WritesTheRpmChangelogOfEachEntryWhole)
                                  "- The older's only item,\n"
                                  "  over\n"
                                  "  three lines.\n");
+}
+
+// The packages that test-all installs bring every compiler, emulator and
+// tool that the build and the tests run, and each musl that a static build
+// links: dpkg, asked which package holds each on this machine, names one of
+// those that its place names (its platform, toolchain file or row of
+// tests/tools.txt), whatever the build itself reads. And apt knows every
+// package of the list.
+TEST(TestPackages, BringEverythingTheBuildAndTheTestsRun)
+{
+    const auto listOf = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), CMAKE_COMMAND);
+        arguments.insert(arguments.end(), {"-P", SOURCE_DIR "/cmake/test_packages.cmake"});
+        const Outcome listed = run(arguments);
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        return linesOf(listed.out);
+    };
+    const std::vector<std::string> listed = listOf({});
+    const std::set<std::string> packages(listed.begin(), listed.end());
+
+    // Each as a path, and the paths that dpkg may know it by: a merged /usr
+    // reaches one from another, and a link is known by its own or by what it
+    // leads to.
+    struct Brought {
+        std::string what;
+        std::vector<std::string> known;    // the paths dpkg may know it by
+        std::vector<std::string> packages; // what its place names
+    };
+    std::vector<Brought> brought;
+    std::vector<std::string> asked = {"dpkg", "-S"};
+    for (const std::string& line : listOf({"-DBROUGHT=ON"})) {
+        const std::size_t tab = line.find('\t');
+        const std::string what = line.substr(line.find(' ') + 1, tab - line.find(' ') - 1);
+        const std::string path =
+            line.starts_with("program ")
+                ? wordsOf(run({"sh", "-c", "command -v \"$1\"", "sh", what}).out + " ").at(0)
+                : what;
+        std::vector<std::string> known;
+        if (fs::exists(path))
+            known = {path, std::regex_replace(path, std::regex("^/usr"), ""),
+                     fs::canonical(path).string()};
+        brought.push_back({what, known, wordsOf(line.substr(tab + 1))});
+        asked.insert(asked.end(), known.begin(), known.end());
+    }
+    // "musl-dev:arm64: /usr/lib/aarch64-linux-musl/libc.a", a line for each
+    // path held, "gcc, g++: /usr/bin/x" for one held by two.
+    std::map<std::string, std::vector<std::string>> holders;
+    const std::string native = ":" + wordsOf(run({"dpkg", "--print-architecture"}).out).at(0);
+    for (const std::string& line : linesOf(run(asked).out)) {
+        const std::size_t colon = line.find(": ");
+        if (colon == std::string::npos)
+            continue;
+        for (std::string holder :
+             wordsOf(std::regex_replace(line.substr(0, colon), std::regex(","), " "))) {
+            if (holder.ends_with(native))
+                holder.resize(holder.size() - native.size());
+            holders[line.substr(colon + 2)].push_back(holder);
+        }
+    }
+    for (const auto& [what, known, named] : brought) {
+        EXPECT_FALSE(known.empty()) << what << " is not on this machine";
+        const auto heldBy = std::find_if(known.begin(), known.end(), [&](const std::string& path) {
+            return holders.contains(path);
+        });
+        if (heldBy == known.end())
+            continue;
+        const std::vector<std::string>& by = holders[*heldBy];
+        EXPECT_TRUE(std::any_of(by.begin(), by.end(),
+                                [&](const std::string& package) {
+                                    return packages.contains(package) &&
+                                           std::find(named.begin(), named.end(), package) !=
+                                               named.end();
+                                }))
+            << what << " (" << *heldBy << ") comes in " << by.front()
+            << ", which its place does not name, or test-all does not install";
+    }
+
+    // apt names each package that it knows, "musl-dev:arm64:", and passes
+    // over the rest.
+    const Outcome policy = run(joined({"apt-cache", "policy"}, listed));
+    std::set<std::string> known;
+    for (const std::string& line : linesOf(policy.out))
+        if (!line.empty() && line.front() != ' ' && line.back() == ':')
+            known.insert(line.substr(0, line.size() - 1));
+    for (const std::string& package : listed)
+        EXPECT_TRUE(known.contains(package)) << package << " is no package that apt knows";
 }
 
 TEST_F(Build, KeepsEveryByteOfAPathInTheInstallRecordAsData)
