@@ -52,15 +52,14 @@ bool isRegularFile(int file)
 
 // A zone's file, read whole, where it is a regular file: nothing else is
 // read, as a FIFO would hold the run for ever and a device answer without
-// end. Nothing where there is no such file; no bytes, which are no zone,
-// where there is one that cannot be read whole.
+// end. Nothing where it cannot be opened, as for every other program; no
+// bytes, which are no zone, where it is there but is no regular file or
+// cannot be read whole.
 std::optional<std::span<const unsigned char>> readZoneFile(const char* path)
 {
     const int file = openFile(path);
     if (file < 0)
-        return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG
-                   ? std::nullopt
-                   : std::optional{std::span<const unsigned char>{}};
+        return std::nullopt;
     std::size_t size = 0;
     ssize_t got = -1;
     if (isRegularFile(file))
@@ -72,10 +71,15 @@ std::optional<std::span<const unsigned char>> readZoneFile(const char* path)
                     : std::span<const unsigned char>{};
 }
 
-// The path of a file in the zone folder, TZDIR, else /usr/share/zoneinfo,
-// in path; and its name as it stands there. Nothing where the path is longer
-// than a path may be: such a name is no file, and too long for any rule.
-std::optional<std::string_view> inZoneFolder(const char* name, char (&path)[PATH_MAX])
+// A file of the zone folder, TZDIR, else /usr/share/zoneinfo: its path in
+// path, where it fits, and its name as it stands there, or where the path is
+// longer than a path may be, and so names no file, as it stands in name.
+struct ZoneFolderFile {
+    bool fits;
+    std::string_view name;
+};
+
+ZoneFolderFile inZoneFolder(const char* name, char (&path)[PATH_MAX])
 {
     const char* folder = std::getenv("TZDIR");
     if (folder == nullptr || *folder == '\0')
@@ -84,21 +88,21 @@ std::optional<std::string_view> inZoneFolder(const char* name, char (&path)[PATH
     std::size_t nameStart = 0;
     for (const char* part : {folder, "/", name}) {
         nameStart = length;
-        for (; *part != '\0'; ++part) {
-            if (length == sizeof path - 1)
-                return std::nullopt;
-            path[length++] = *part;
-        }
+        for (; *part != '\0'; ++part, ++length)
+            if (length < sizeof path - 1)
+                path[length] = *part;
     }
-    path[length] = '\0';
-    return std::string_view{path + nameStart, length - nameStart};
+    const bool fits = length < sizeof path;
+    path[fits ? length : 0] = '\0';
+    return {fits, {fits ? path + nameStart : name, length - nameStart}};
 }
 
 // The zone as every program of the system finds it. TZ unset: the zone of
 // /etc/localtime. Empty: UTC. Otherwise, after a ':' if it has one, a path,
-// or the name of a file in the zone folder; where there is no such file, a
-// name is a rule, whose summer time, where it gives no dates, has those of
-// the folder's posixrules. UTC wherever the file or the rule is none.
+// or the name of a file in the zone folder; where no such file can be
+// opened, a name is a rule, whose summer time, where it gives no dates, has
+// those of the folder's posixrules. UTC wherever the file or the rule is
+// none.
 Zone localZone()
 {
     const char* setting = std::getenv("TZ");
@@ -113,15 +117,13 @@ Zone localZone()
         return data ? Zone::ofData(*data) : Zone{};
     }
     static char path[PATH_MAX];
-    const auto name = inZoneFolder(setting, path);
-    if (!name)
-        return {};
-    if (const auto data = readZoneFile(path))
+    const ZoneFolderFile file = inZoneFolder(setting, path);
+    if (const auto data = file.fits ? readZoneFile(path) : std::nullopt)
         return Zone::ofData(*data);
     static char rulesPath[PATH_MAX];
     const auto rules =
-        inZoneFolder("posixrules", rulesPath) ? readZoneFile(rulesPath) : std::nullopt;
-    return Zone::ofRule(*name, rules.value_or(std::span<const unsigned char>{}));
+        inZoneFolder("posixrules", rulesPath).fits ? readZoneFile(rulesPath) : std::nullopt;
+    return Zone::ofRule(file.name, rules.value_or(std::span<const unsigned char>{}));
 }
 
 // ---- Standard output.

@@ -82,30 +82,28 @@ std::int32_t offsetOf(const ZoneRule& rule, std::int64_t instant)
 {
     if (!rule.hasSummer || instant < -farthestInstant || instant > farthestInstant)
         return rule.standard;
-    // The last change that has come, of the years about the instant's, is in
-    // force: a change's time, up to 167 hours, may take it into the next
-    // year. Of two changes at one instant, the later in the rule wins:
-    // summer time that ends as it starts never comes, and summer time that
-    // starts as the year before's ends lasts.
+    // Each year's summer time runs from its start to its end; where it ends
+    // before it starts, as south of the equator, the year's standard time
+    // runs from the end to the start instead, and summer time the rest. A
+    // change's time, up to 167 hours, may take it into another year, so the
+    // years about the instant's are each asked: summer time that lasts a
+    // year or more is there all the time, and summer time that ends as it
+    // starts never comes.
     const std::int64_t year =
         civilFromDays(floorDivide(instant + rule.standard, secondsPerDay)).year;
-    bool summer = false;
-    std::int64_t latest = INT64_MIN;
+    bool southern = false;
     for (std::int64_t y = year - 2; y <= year + 1; ++y) {
         const std::int64_t start =
             dayOfChange(rule.start, y) * secondsPerDay + rule.start.time - rule.standard;
         const std::int64_t end =
             dayOfChange(rule.end, y) * secondsPerDay + rule.end.time - rule.summer;
-        if (start <= instant && start >= latest) {
-            latest = start;
-            summer = true;
-        }
-        if (end <= instant && end >= latest) {
-            latest = end;
-            summer = false;
-        }
+        if (start < end && start <= instant && instant < end)
+            return rule.summer;
+        if (end < start && end <= instant && instant < start)
+            return rule.standard;
+        southern = southern || end < start;
     }
-    return summer ? rule.summer : rule.standard;
+    return southern ? rule.summer : rule.standard;
 }
 
 // ---- Reading a TZ rule: "std offset [dst [offset] [,start[/time],end[/time]]]".
@@ -129,17 +127,16 @@ bool skip(std::string_view& text, char c)
     return true;
 }
 
-// A number of one to maxDigits digits, at most most.
-bool readNumber(std::string_view& text, int maxDigits, std::int32_t most, std::int32_t& number)
+// A number of one digit or more, leading zeros and all, at most most.
+bool readNumber(std::string_view& text, std::int32_t most, std::int32_t& number)
 {
+    if (text.empty() || !isDigit(text.front()))
+        return false;
     number = 0;
-    int digits = 0;
-    for (; !text.empty() && isDigit(text.front()); text.remove_prefix(1)) {
-        if (++digits > maxDigits)
+    for (; !text.empty() && isDigit(text.front()); text.remove_prefix(1))
+        if ((number = number * 10 + (text.front() - '0')) > most)
             return false;
-        number = number * 10 + (text.front() - '0');
-    }
-    return digits > 0 && number <= most;
+    return true;
 }
 
 // A zone's name: three letters or more, or between < and > three or more
@@ -165,9 +162,9 @@ bool readTime(std::string_view& text, std::int32_t mostHours, std::int32_t& seco
     std::int32_t hours = 0;
     std::int32_t minutes = 0;
     std::int32_t rest = 0;
-    if (!readNumber(text, mostHours > 99 ? 3 : 2, mostHours, hours) ||
-        (skip(text, ':') && (!readNumber(text, 2, 59, minutes) ||
-                             (skip(text, ':') && !readNumber(text, 2, 59, rest)))))
+    if (!readNumber(text, mostHours, hours) ||
+        (skip(text, ':') &&
+         (!readNumber(text, 59, minutes) || (skip(text, ':') && !readNumber(text, 59, rest)))))
         return false;
     seconds = (hours * 60 + minutes) * 60 + rest;
     if (negative)
@@ -182,16 +179,16 @@ bool readChange(std::string_view& text, RuleChange& change)
     change = {};
     if (skip(text, 'J')) {
         change.form = 'J';
-        if (!readNumber(text, 3, 365, change.day) || change.day < 1)
+        if (!readNumber(text, 365, change.day) || change.day < 1)
             return false;
     } else if (skip(text, 'M')) {
-        if (!readNumber(text, 2, 12, change.month) || change.month < 1 || !skip(text, '.') ||
-            !readNumber(text, 1, 5, change.week) || change.week < 1 || !skip(text, '.') ||
-            !readNumber(text, 1, 6, change.day))
+        if (!readNumber(text, 12, change.month) || change.month < 1 || !skip(text, '.') ||
+            !readNumber(text, 5, change.week) || change.week < 1 || !skip(text, '.') ||
+            !readNumber(text, 6, change.day))
             return false;
     } else {
         change.form = 'n';
-        if (!readNumber(text, 3, 365, change.day))
+        if (!readNumber(text, 365, change.day))
             return false;
     }
     return !skip(text, '/') || readTime(text, 167, change.time);
@@ -279,7 +276,8 @@ std::uint64_t blockSize(const Counts& c, unsigned timeSize)
 
 // Whether a data block holds what RFC 9636 lets it hold: at least one type;
 // transitions in ascending order, each to a type there is; offsets within
-// -25 h and +26 h; summer-time flags and the other flags 0 or 1; each
+// -25 h and +26 h; summer-time flags and the other flags 0 or 1, a type's
+// transitions in UT only where they are in standard time too; each
 // abbreviation within the characters, the last of which ends one; leap
 // seconds in ascending order, each correction one second from the one
 // before or the same (where it says when the table expires). The first
@@ -319,6 +317,10 @@ bool isSound(const unsigned char* p, const Counts& c) // times timeSize bytes wi
     p += c.leaps * leapSize;
     for (std::uint64_t i = 0; i < c.isStandard + c.isUt; ++i)
         if (p[i] > 1)
+            return false;
+    const unsigned char* const isUt = p + c.isStandard;
+    for (std::uint64_t i = 0; i < c.isUt; ++i)
+        if (isUt[i] == 1 && (c.isStandard == 0 || p[i] == 0))
             return false;
     return true;
 }

@@ -168,6 +168,9 @@ TEST(ZoneRule, GivesItsOffsetsAtTheirLimits)
         {"<+0545>-5:45", "2026-12-25 02:20:00", 20700},
         {"<UTC-14>-14", "2026-12-25 02:20:00", 14 * 3600},
         {"abc-1", "2026-12-25 02:20:00", 3600},
+        // Leading zeros, as the tz project reads them.
+        {"XXX-005", "2026-12-25 02:20:00", 5 * 3600},
+        {"XXX-05:00:09", "2026-12-25 02:20:00", 5 * 3600 + 9},
     });
 }
 
@@ -219,6 +222,15 @@ TEST(ZoneRule, ChangesToSummerTimeAndBackOnItsDates)
         {"EST5EDT4,0/0,J365/25", "2026-07-01 12:00:00", -4 * 3600},
         {"EST5EDT4,0/0,J365/25", "2026-01-01 05:00:00", -4 * 3600},
         {"EST5EDT4,0/0,J365/25", "2026-12-31 23:00:00", -4 * 3600},
+        // Summer time that lasts more than a year, each year's running into
+        // the next's, is summer time all the time.
+        {"EST5EDT,J1/0,J365/26", "2026-07-01 04:30:00", -4 * 3600},
+        {"EST5EDT,J1/0,J365/26", "2026-01-01 05:30:00", -4 * 3600},
+        {"EST5EDT,J1/-167,J365/167", "2026-07-01 04:30:00", -4 * 3600},
+        // Leading zeros in the dates and the times.
+        {"EST5EDT,M03.02.00,M11.01.00", "2026-03-08 07:00:00", -4 * 3600},
+        {"EST5EDT,J060,J0300/0002", "2026-03-01 06:59:59", -5 * 3600},
+        {"EST5EDT,J060,J0300/0002", "2026-03-01 07:00:00", -4 * 3600},
     });
 }
 
@@ -235,7 +247,6 @@ TEST(ZoneRule, IsUtcWhereItIsNoRule)
                              "XXX-25",
                              "XXX-24:60",
                              "XXX-0:0:60",
-                             "XXX-005",
                              "XXX-5 ",
                              "XXX-5YY",
                              "XXX5YYY,",
@@ -453,6 +464,20 @@ TEST(ZoneData, IsUtcWhereAFieldIsOutOfItsBounds)
          false},
         {"a UT flag of 2", with([](Table& t) {
              t.isUt = {0, 2, 0};
+         }),
+         false},
+        {"a UT flag with its standard-time flag", with([](Table& t) {
+             t.isStandard = {0, 1, 0};
+             t.isUt = {0, 1, 0};
+         }),
+         true},
+        {"a UT flag without its standard-time flag", with([](Table& t) {
+             t.isStandard = {1, 0, 0};
+             t.isUt = {0, 1, 0};
+         }),
+         false},
+        {"a UT flag without standard-time flags", with([](Table& t) {
+             t.isUt = {0, 1, 0};
          }),
          false},
         {"leap seconds one at a time", with([](Table& t) {

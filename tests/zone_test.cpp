@@ -236,9 +236,11 @@ struct ZoneFixtures {
         fs::create_directories(at("fifoRules"));
         mkfifo(at("fifoRules/posixrules").c_str(), 0600);
         fs::create_directories(at("noRules"));
-        // A zone file there that cannot be opened, named as a rule is.
+        // A zone folder whose file of a rule's name cannot be opened, and
+        // one that cannot be searched.
         fs::create_directories(at("loops"));
         fs::create_symlink(at("loops/XXX5YYY,M3.2.0,M11.1.0"), at("loops/XXX5YYY,M3.2.0,M11.1.0"));
+        fs::create_symlink(at("loopingFolder"), at("loopingFolder"));
     }
 
     std::vector<ZoneRow> rows() const
@@ -281,9 +283,11 @@ struct ZoneFixtures {
         rows.push_back({"ABC5DEF", at("noRules"), "", "ABC5DEF,M3.2.0,M11.1.0"});
         rows.push_back({"Kiritimati", at("rules"), "", "Pacific/Kiritimati"});
         rows.push_back({"Pacific/Kiritimati", at("rules"), "", "UTC0"});
-        // A name is a rule only where no file has it.
-        rows.push_back({"XXX5YYY,M3.2.0,M11.1.0", at("loops"), "", "UTC0"});
-        rows.push_back({"XXX5YYY,M3.2.0,M11.1.0", at("noRules"), "", "XXX5YYY,M3.2.0,M11.1.0"});
+        // A name is a rule where no file of it can be opened: none that can
+        // be, none that is there, none in a folder too long for a path.
+        for (const std::string& folder :
+             {at("loops"), at("loopingFolder"), at("noRules"), "/" + std::string(4094, 'x')})
+            rows.push_back({"XXX5YYY,M3.2.0,M11.1.0", folder, "", "XXX5YYY,M3.2.0,M11.1.0"});
         // TZ unset: /etc/localtime.
         for (const std::string& localtime :
              {(zoneFolder / "Pacific/Chatham").string(), (zoneFolder / "right/UTC").string(),
