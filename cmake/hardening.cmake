@@ -12,6 +12,10 @@ include(CheckPIESupported)
 
 check_pie_supported()
 set_target_properties(quendal PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# The calculation is linked into quendal, so it is compiled as quendal is:
+# a compiler that makes no PIE code unless asked (hppa's, m68k's, alpha's)
+# would leave it fixed in a program loaded anywhere, which then crashes.
+target_compile_options(quendal_core PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
 target_compile_options(quendal PRIVATE -Wformat -Werror=format-security)
 # The C library's fortified calls need the optimiser; level 3 checks the
 # copies into the report's buffer too.
