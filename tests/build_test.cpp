@@ -84,6 +84,35 @@ TEST_F(Build, LeavesNothingOfACpuNoLongerAskedFor)
     EXPECT_FALSE(fs::exists(tree / ("quendal_" + dropped + "-prefix")));
 }
 
+TEST_F(Build, LeavesNothingOfACpuWhoseToolchainFileIsGone)
+{
+    // Every CPU asked for, as by default, one of them built; then its
+    // toolchain file deleted, as a contributor takes a CPU out.
+    CROSS_BUILD(gone, 1);
+    const fs::path sources = folder / "sources";
+    const fs::path tree = folder / "tree";
+    ASSERT_TRUE(copySources(sources.string()));
+    const auto configure = [&] {
+        return run(configureCommand(sources.string(), tree.string(), {"-DBUILD_TESTING=OFF"}));
+    };
+    ASSERT_EQ(configure().status, 0);
+    const Outcome built =
+        run({CMAKE_COMMAND, "--build", tree.string(), "--target", "quendal_" + gone});
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    const fs::path goneTree = tree / ("linux-" + gone);
+    ASSERT_TRUE(fs::exists(goneTree / ("quendal_" + version + "_" + gone + ".deb")));
+    // A folder of the user's, beside the cross builds' own.
+    fs::create_directories(tree / "linux-notes");
+    std::ofstream(tree / "linux-notes/notes.txt") << "mine\n";
+
+    fs::remove(sources / "cmake/toolchains" / ("linux-" + gone + ".cmake"));
+    const Outcome configured = configure();
+    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+    EXPECT_FALSE(fs::exists(goneTree)) << "its tree and packages are still there";
+    EXPECT_FALSE(fs::exists(tree / ("quendal_" + gone + "-prefix")));
+    EXPECT_EQ(readFile(tree / "linux-notes/notes.txt"), "mine\n");
+}
+
 TEST_F(Build, NamesACpuItDoesNotKnow)
 {
     const std::string known = KNOWN_LINUX_CPUS;
