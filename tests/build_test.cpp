@@ -280,11 +280,18 @@ class BuildInAFolder : public Build, public testing::WithParamInterface<FolderNa
 TEST_P(BuildInAFolder, WhereTheReadmesFirstCommandBuildsAndRunsQuendal)
 {
     // A checkout as a user clones it, in a folder of that name, and the
-    // README's first command run there as written.
+    // README's first command run there as written: the whole build, but
+    // for the other CPUs one of them, as each of their builds meets the
+    // folder's name the same way. The build keeps the CPUs that its first
+    // configure is given.
     const fs::path sources = folder / GetParam().folder / "quendal";
     ASSERT_TRUE(copySources(sources.string()));
     const std::string line = documentedLine(SOURCE_DIR "/README.md", "cmake -S . -B build ");
     ASSERT_NE(line, "") << "the README shows no first command";
+    const std::string cpu = std::size(linuxBuilds) > 1 ? linuxBuilds[1].cpu : "";
+    const Outcome configured = run({CMAKE_COMMAND, "-S", sources.string(), "-B",
+                                    (sources / "build").string(), "-DQUENDAL_LINUX_CPUS=" + cpu});
+    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
     const Outcome ran = run({"sh", "-c", "cd \"$0\" && " + line, sources.string()});
     const std::string end = endOf(ran.out, 3000);
     EXPECT_TRUE(
@@ -292,6 +299,8 @@ TEST_P(BuildInAFolder, WhereTheReadmesFirstCommandBuildsAndRunsQuendal)
                                               "Today is [A-Z][a-z][a-z]  [0-9/]+\r\n"
                                               " Day number  [0-6]\r\nexit status [0-6]\n$")))
         << end << ran.err;
+    if (!cpu.empty())
+        EXPECT_TRUE(fs::exists(sources / "build" / ("linux-" + cpu) / "quendal")) << cpu;
 }
 
 const FolderName folderNames[] = {
