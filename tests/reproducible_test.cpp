@@ -112,6 +112,7 @@ void expectTheRelease(const fs::path& tree, const std::vector<std::string>& arti
         EXPECT_TRUE(bytes == readFile(tree / artifact)) << artifact << " " << from;
     }
     const std::vector<std::string> released = packagesOf(BINARY_DIR, scratch / "released");
+    EXPECT_FALSE(released.empty());
     EXPECT_EQ(packagesOf(tree, scratch / "made"), released);
     for (const std::string& package : released)
         EXPECT_TRUE(readFile(scratch / "released" / package) ==
@@ -123,15 +124,18 @@ void expectTheRelease(const fs::path& tree, const std::vector<std::string>& arti
 // of, built once for them all: the source tarball unpacked where no git
 // checkout is, at another path than this build's, with every file's time
 // changed, and built by a clock a day ahead, with no date given, for every
-// CPU that this build made quendal for, with its tests. CTest builds it
-// before the tests that need it and removes it after them (the fixture
-// release_tree of tests/CMakeLists.txt); it is named for this build, whose
-// tests may run beside another's.
+// CPU that this build made quendal for; then with the tests that are run
+// there, and no others. CTest builds it before the tests that need it and
+// removes it after them (the fixture release_tree of tests/CMakeLists.txt);
+// it is named for this build, whose tests may run beside another's.
 const fs::path releaseTree =
     fs::temp_directory_path() /
     ("quendal-release-tree-" + std::to_string(std::hash<std::string>{}(BINARY_DIR)));
 const fs::path releaseSources = releaseTree / ("quendal-" + version);
 const fs::path releaseBuild = releaseSources / "build";
+// The tests run there, by their labels, and the programs that hold them.
+const std::string releaseTests = "^(unit|linux|binary)$";
+const std::string releaseTestPrograms = "unit_tests weekday_range_test linux_tests binary_tests";
 
 #define REQUIRE_THE_RELEASE_TREE()                                                                 \
     ASSERT_TRUE(fs::exists(releaseBuild))                                                          \
@@ -149,15 +153,17 @@ TEST(ReleaseTree, IsUnpackedAndBuiltElsewhereADayLater)
     const std::string script =
         "set -e; find \"$1\" -exec touch -h -d \"$2\" {} +;"
         "cmake -S \"$1\" -B \"$1/build\" -G \"$3\" -DCMAKE_CXX_COMPILER=\"$4\" "
-        "-DBUILD_TESTING=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUENDAL_LINUX_CPUS=\"$5\" "
+        "-DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUENDAL_LINUX_CPUS=\"$5\" "
         ">/dev/null;"
-        "cmake --build \"$1/build\" >/dev/null";
+        "cmake --build \"$1/build\" >/dev/null;"
+        "cmake -S \"$1\" -B \"$1/build\" -DBUILD_TESTING=ON >/dev/null;"
+        "cmake --build \"$1/build\" --target $6 >/dev/null";
     // The clock alone a day ahead: files keep their true times, or make
     // would take every file for stale.
     const Outcome built =
         run(underFakeTime("+1d", {"env", "-u", "SOURCE_DATE_EPOCH", "NO_FAKE_STAT=1", "sh", "-c",
                                   script, "sh", releaseSources.string(), "2001-02-03 04:05:06",
-                                  CMAKE_GENERATOR_NAME, CXX_COMPILER, cpus}));
+                                  CMAKE_GENERATOR_NAME, CXX_COMPILER, cpus, releaseTestPrograms}));
     ASSERT_EQ(built.status, 0) << endOf(built.out, 4000) << built.err;
 }
 
@@ -191,9 +197,8 @@ TEST(Reproducible, FromTheSourceTarballItsProgramsPassTheirTests)
     // what it made is this build's (TwoTreesAtTwoPathsGiveTheSameBytes), so
     // that this build's tests of each program and package hold for it too.
     REQUIRE_THE_RELEASE_TREE();
-    const Outcome tested =
-        run({CTEST_COMMAND, "--test-dir", releaseBuild.string(), "-L", "^(unit|linux|binary)$",
-             "--no-tests=error", "--output-on-failure"});
+    const Outcome tested = run({CTEST_COMMAND, "--test-dir", releaseBuild.string(), "-L",
+                                releaseTests, "--no-tests=error", "--output-on-failure"});
     ASSERT_EQ(tested.status, 0) << failuresIn(tested.out) << endOf(tested.out, 4000) << tested.err;
     EXPECT_EQ(tested.out.find("***Skipped"), std::string::npos) << endOf(tested.out, 4000);
 }
