@@ -85,8 +85,10 @@ endforeach()
 # file is gone. What goes is what a cross build made: its tree, a build of
 # quendal or the folder made for one before it was built, and the stamps of
 # its steps.
-file(GLOB made LIST_DIRECTORIES true ${PROJECT_BINARY_DIR}/linux-*
-     ${PROJECT_BINARY_DIR}/quendal_*-prefix)
+# The build's folder is taken as it is, not as a pattern: a * or a ? in its
+# name is put in brackets, which the name cannot hold (cmake/build_folder.cmake).
+string(REGEX REPLACE "([*?])" "[\\1]" build_folder "${PROJECT_BINARY_DIR}")
+file(GLOB made LIST_DIRECTORIES true ${build_folder}/linux-* ${build_folder}/quendal_*-prefix)
 foreach(folder IN LISTS made)
     get_filename_component(name ${folder} NAME)
     string(REGEX REPLACE "^linux-|^quendal_|-prefix$" "" cpu "${name}")

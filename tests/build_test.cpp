@@ -87,10 +87,11 @@ TEST_F(Build, LeavesNothingOfACpuNoLongerAskedFor)
 TEST_F(Build, LeavesNothingOfACpuWhoseToolchainFileIsGone)
 {
     // Every CPU asked for, as by default, one of them built; then its
-    // toolchain file deleted, as a contributor takes a CPU out.
+    // toolchain file deleted, as a contributor takes a CPU out. In a tree
+    // whose name a pattern would match another's by.
     CROSS_BUILD(gone, 1);
     const fs::path sources = folder / "sources";
-    const fs::path tree = folder / "tree";
+    const fs::path tree = folder / "tree*";
     ASSERT_TRUE(copySources(sources.string()));
     const auto configure = [&] {
         return run(configureCommand(sources.string(), tree.string(), {"-DBUILD_TESTING=OFF"}));
@@ -101,9 +102,13 @@ TEST_F(Build, LeavesNothingOfACpuWhoseToolchainFileIsGone)
     ASSERT_EQ(built.status, 0) << built.out << built.err;
     const fs::path goneTree = tree / ("linux-" + gone);
     ASSERT_TRUE(fs::exists(goneTree / ("quendal_" + version + "_" + gone + ".deb")));
-    // A folder of the user's, beside the cross builds' own.
+    // A folder of the user's, beside the cross builds' own, and another
+    // tree's build for that CPU.
     fs::create_directories(tree / "linux-notes");
     std::ofstream(tree / "linux-notes/notes.txt") << "mine\n";
+    const fs::path otherTree = folder / "tree-other" / ("linux-" + gone);
+    fs::create_directories(otherTree);
+    fs::copy_file(goneTree / "CMakeCache.txt", otherTree / "CMakeCache.txt");
 
     fs::remove(sources / "cmake/toolchains" / ("linux-" + gone + ".cmake"));
     const Outcome configured = configure();
@@ -111,6 +116,7 @@ TEST_F(Build, LeavesNothingOfACpuWhoseToolchainFileIsGone)
     EXPECT_FALSE(fs::exists(goneTree)) << "its tree and packages are still there";
     EXPECT_FALSE(fs::exists(tree / ("quendal_" + gone + "-prefix")));
     EXPECT_EQ(readFile(tree / "linux-notes/notes.txt"), "mine\n");
+    EXPECT_TRUE(fs::exists(otherTree / "CMakeCache.txt"));
 }
 
 TEST_F(Build, NamesACpuItDoesNotKnow)
