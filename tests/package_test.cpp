@@ -390,7 +390,10 @@ void expectRpmOf(const fs::path& rpm, const std::string& program, const std::str
     ASSERT_NE(cLibrary, "") << program << " links no C library";
     EXPECT_NE(required.find(cLibrary + "(GLIBC_2.34)"), std::string::npos) << required;
 
-    // A finding of the CPU's own, where its ABI has it so.
+    // A finding of the CPU's own, where its ABI gives every program an
+    // executable stack, as hppa's does: there the C library and its loader
+    // ask for one too, which every process then has, whatever its program
+    // asks.
     std::map<std::string, std::string> ofItsCpu;
     if (stackOfAProgramLinkedBy(compiler) == "RWE")
         ofItsCpu["executable-stack"] = "the CPU's ABI gives every program an executable stack, "
