@@ -81,10 +81,26 @@ foreach(cpu IN LISTS QUENDAL_LINUX_CPU_LIST)
 endforeach()
 
 # A CPU no longer built leaves nothing behind: no tree and no package that
-# an older source made.
-foreach(cpu IN LISTS known_cpus)
-    if(NOT cpu IN_LIST QUENDAL_CROSS_CPUS)
-        file(REMOVE_RECURSE ${PROJECT_BINARY_DIR}/linux-${cpu}
-             ${PROJECT_BINARY_DIR}/quendal_${cpu}-prefix)
+# an older source made, whether it is no longer asked for or its toolchain
+# file is gone. What goes is what a cross build made: its tree, a build of
+# quendal or the folder made for one before it was built, and the stamps of
+# its steps.
+# The build's folder is taken as it is, not as a pattern: a * or a ? in its
+# name is put in brackets, which the name cannot hold (cmake/build_folder.cmake).
+string(REGEX REPLACE "([*?])" "[\\1]" build_folder "${PROJECT_BINARY_DIR}")
+file(GLOB made LIST_DIRECTORIES true ${build_folder}/linux-* ${build_folder}/quendal_*-prefix)
+foreach(folder IN LISTS made)
+    get_filename_component(name ${folder} NAME)
+    string(REGEX REPLACE "^linux-|^quendal_|-prefix$" "" cpu "${name}")
+    if(cpu IN_LIST QUENDAL_CROSS_CPUS OR NOT IS_DIRECTORY ${folder})
+        continue()
+    endif()
+    file(GLOB inside ${folder}/*)
+    set(project "")
+    if(EXISTS ${folder}/CMakeCache.txt)
+        file(STRINGS ${folder}/CMakeCache.txt project REGEX "^CMAKE_PROJECT_NAME:")
+    endif()
+    if(NOT inside OR project MATCHES "=quendal$" OR EXISTS ${folder}/src/quendal_${cpu}-stamp)
+        file(REMOVE_RECURSE ${folder})
     endif()
 endforeach()

@@ -6,6 +6,7 @@
 #include "linux_builds.h"
 #include "process.h"
 #include "text.h"
+#include "toolchain_probe.h"
 #include "tools.h"
 
 #include <algorithm>
@@ -43,28 +44,37 @@ protected:
     const std::string& program() const { return GetParam().command.back(); }
 };
 
-// What hardening-check says of quendal, line by line, for every CPU.
-// PIE, the stack protector, fortified calls, RELRO and immediate binding are
-// there on every one. Two lines cannot say yes, with the flags passed:
+// What hardening-check says of quendal, line by line, on a CPU, as that
+// CPU's compiler gives it; the test says why where it differs.
+// PIE, fortified calls, RELRO and immediate binding are there on every one,
+// and the stack protector wherever the compiler has one: hppa's and
+// alpha's have none. Two lines cannot say yes, with the flags passed:
 // -fstack-clash-protection probes only frames larger than a page, and
 // quendal has none (nor can this CPU's objdump read another CPU's code);
 // and -fcf-protection, which x86 alone has here, marks a program for IBT and
 // shadow stacks only where every object linked into it is marked, and
 // Debian 12's own start-up files, crt1.o and crti.o, are not. The mark is
 // not forced.
-const std::string hardenedEverywhere =
-    " Position Independent Executable: yes\n"
-    " Stack protected: yes\n"
-    " Fortify Source functions: yes\n"
-    " Read-only relocations: yes\n"
-    " Immediate binding: yes\n"
-    " Stack clash protection: unknown, no -fstack-clash-protection instructions found\n"
-    " Control flow integrity: no, not found!\n";
+std::string hardeningOf(const LinuxBuild& build, std::string& why)
+{
+    const bool stackProtector = compilerTakes(build.compiler, "-fstack-protector-strong");
+    if (!stackProtector)
+        why = build.compiler + " has no stack protector for this CPU";
+    return std::string(" Position Independent Executable: yes\n") +
+           " Stack protected: " + (stackProtector ? "yes" : "no, not found!") +
+           "\n"
+           " Fortify Source functions: yes\n"
+           " Read-only relocations: yes\n"
+           " Immediate binding: yes\n"
+           " Stack clash protection: unknown, no -fstack-clash-protection instructions found\n"
+           " Control flow integrity: no, not found!\n";
+}
 
 TEST_P(LinuxBinary, IsHardenedAsDebianBuildsIt)
 {
     SKIP_WITHOUT("hardening-check");
-    const std::string expected = hardenedEverywhere;
+    std::string why;
+    const std::string expected = hardeningOf(GetParam(), why);
     const Outcome check = run({"hardening-check", program()});
     // Fortified where the C library checks its every call that can be
     // checked, and where some CPUs' compilers copy a structure by a call of
@@ -74,9 +84,18 @@ TEST_P(LinuxBinary, IsHardenedAsDebianBuildsIt)
     std::string said = check.out;
     if (const std::size_t at = said.find(fortifiedBesideCopies); at != std::string::npos)
         said.replace(at, fortifiedBesideCopies.size(), " Fortify Source functions: yes\n");
-    EXPECT_EQ(said, program() + ":\n" + expected);
+    EXPECT_EQ(said, program() + ":\n" + expected) << why;
     // It fails a program for any line that is not yes.
     EXPECT_EQ(check.status, expected.find(": no") == std::string::npos ? 0 : 1);
+}
+
+TEST_P(LinuxBinary, HasTheStackThatItsCompilerGivesEveryProgram)
+{
+    // Not executable, but where the CPU's ABI gives every program an
+    // executable stack, as hppa's does: quendal asks nothing of it.
+    const std::string given = stackOfAProgramLinkedBy(GetParam().compiler);
+    ASSERT_NE(given, "") << GetParam().compiler << " links no program";
+    EXPECT_EQ(stackOf(program()), given);
 }
 
 TEST_P(LinuxBinary, CarriesNoSymbolsOrToolchainComment)

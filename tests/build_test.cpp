@@ -84,6 +84,41 @@ TEST_F(Build, LeavesNothingOfACpuNoLongerAskedFor)
     EXPECT_FALSE(fs::exists(tree / ("quendal_" + dropped + "-prefix")));
 }
 
+TEST_F(Build, LeavesNothingOfACpuWhoseToolchainFileIsGone)
+{
+    // Every CPU asked for, as by default, one of them built; then its
+    // toolchain file deleted, as a contributor takes a CPU out. In a tree
+    // whose name a pattern would match another's by.
+    CROSS_BUILD(gone, 1);
+    const fs::path sources = folder / "sources";
+    const fs::path tree = folder / "tree*";
+    ASSERT_TRUE(copySources(sources.string()));
+    const auto configure = [&] {
+        return run(configureCommand(sources.string(), tree.string(), {"-DBUILD_TESTING=OFF"}));
+    };
+    ASSERT_EQ(configure().status, 0);
+    const Outcome built =
+        run({CMAKE_COMMAND, "--build", tree.string(), "--target", "quendal_" + gone});
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    const fs::path goneTree = tree / ("linux-" + gone);
+    ASSERT_TRUE(fs::exists(goneTree / ("quendal_" + version + "_" + gone + ".deb")));
+    // A folder of the user's, beside the cross builds' own, and another
+    // tree's build for that CPU.
+    fs::create_directories(tree / "linux-notes");
+    std::ofstream(tree / "linux-notes/notes.txt") << "mine\n";
+    const fs::path otherTree = folder / "tree-other" / ("linux-" + gone);
+    fs::create_directories(otherTree);
+    fs::copy_file(goneTree / "CMakeCache.txt", otherTree / "CMakeCache.txt");
+
+    fs::remove(sources / "cmake/toolchains" / ("linux-" + gone + ".cmake"));
+    const Outcome configured = configure();
+    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+    EXPECT_FALSE(fs::exists(goneTree)) << "its tree and packages are still there";
+    EXPECT_FALSE(fs::exists(tree / ("quendal_" + gone + "-prefix")));
+    EXPECT_EQ(readFile(tree / "linux-notes/notes.txt"), "mine\n");
+    EXPECT_TRUE(fs::exists(otherTree / "CMakeCache.txt"));
+}
+
 TEST_F(Build, NamesACpuItDoesNotKnow)
 {
     const std::string known = KNOWN_LINUX_CPUS;
@@ -251,11 +286,18 @@ class BuildInAFolder : public Build, public testing::WithParamInterface<FolderNa
 TEST_P(BuildInAFolder, WhereTheReadmesFirstCommandBuildsAndRunsQuendal)
 {
     // A checkout as a user clones it, in a folder of that name, and the
-    // README's first command run there as written.
+    // README's first command run there as written: the whole build, but
+    // for the other CPUs one of them, as each of their builds meets the
+    // folder's name the same way. The build keeps the CPUs that its first
+    // configure is given.
     const fs::path sources = folder / GetParam().folder / "quendal";
     ASSERT_TRUE(copySources(sources.string()));
     const std::string line = documentedLine(SOURCE_DIR "/README.md", "cmake -S . -B build ");
     ASSERT_NE(line, "") << "the README shows no first command";
+    const std::string cpu = std::size(linuxBuilds) > 1 ? linuxBuilds[1].cpu : "";
+    const Outcome configured = run({CMAKE_COMMAND, "-S", sources.string(), "-B",
+                                    (sources / "build").string(), "-DQUENDAL_LINUX_CPUS=" + cpu});
+    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
     const Outcome ran = run({"sh", "-c", "cd \"$0\" && " + line, sources.string()});
     const std::string end = endOf(ran.out, 3000);
     EXPECT_TRUE(
@@ -263,6 +305,8 @@ TEST_P(BuildInAFolder, WhereTheReadmesFirstCommandBuildsAndRunsQuendal)
                                               "Today is [A-Z][a-z][a-z]  [0-9/]+\r\n"
                                               " Day number  [0-6]\r\nexit status [0-6]\n$")))
         << end << ran.err;
+    if (!cpu.empty())
+        EXPECT_TRUE(fs::exists(sources / "build" / ("linux-" + cpu) / "quendal")) << cpu;
 }
 
 const FolderName folderNames[] = {

@@ -146,11 +146,13 @@ TEST(TestPackages, BringEverythingTheBuildAndTheTestsRun)
         if (heldBy == known.end())
             continue;
         const std::vector<std::string>& by = holders[*heldBy];
+        // A name of its own, as clang 14 lets no lambda take a structured binding.
+        const auto& names = named;
         EXPECT_TRUE(std::any_of(by.begin(), by.end(),
                                 [&](const std::string& package) {
                                     return packages.contains(package) &&
-                                           std::find(named.begin(), named.end(), package) !=
-                                               named.end();
+                                           std::find(names.begin(), names.end(), package) !=
+                                               names.end();
                                 }))
             << what << " (" << *heldBy << ") comes in " << by.front()
             << ", which its place does not name, or test-all does not install";

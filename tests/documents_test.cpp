@@ -150,7 +150,8 @@ TEST_F(Readme, InstalledProgramLineTestsThatProgram)
         return line;
     };
     const std::string onQuendalLine = install(BUILT_QUENDAL, "usr");
-    const std::string notQuendalLine = install("/bin/true", "other");
+    // Those of the named program alone, which the other CPUs' builds are not.
+    const std::string notQuendalLine = install("/bin/true", "other") + " -R '/native '";
     const auto runLine = [&](const std::string& line) {
         return run({"sh", "-c", "cd \"$0\" && " + line, folder.string()});
     };

@@ -22,6 +22,8 @@ struct LinuxBuild {
     std::string rpmArchitecture;      // RPM's name for it: aarch64, armv7hl, ...
     std::vector<std::string> command; // what runs it: [emulator words...] program
     std::vector<std::string> sweep;   // what runs its sweep of the calculation
+    std::string compiler;             // the compiler that built it
+    std::string machine;              // its CPU, as uname -m names it
 };
 
 inline const std::vector<LinuxBuild> linuxBuilds = [] {
@@ -54,7 +56,7 @@ inline const std::vector<StaticBuild> staticBuilds = {STATIC_BUILDS};
 inline const std::vector<LinuxBuild> staticLinuxBuilds = [] {
     std::vector<LinuxBuild> builds;
     for (const StaticBuild& build : staticBuilds)
-        builds.push_back({build.machine, "", build.command, build.sweep});
+        builds.push_back({build.machine, "", build.command, build.sweep, "", build.machine});
     return builds;
 }();
 

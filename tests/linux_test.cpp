@@ -14,11 +14,13 @@
 #include "scratch.h"
 #include "sweep_report.h"
 #include "text.h"
+#include "toolchain_probe.h"
 #include "tools.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -232,7 +234,24 @@ TEST_P(Quendal, ItsCalculationGivesThisMachinesResultOnEveryInput)
     EXPECT_EQ(outcome.status, 0) << outcome.err;
 }
 
+// Each other CPU's toolchain file names its CPU as uname -m names it there:
+// CMAKE_SYSTEM_PROCESSOR, which names its static archive. It is not always
+// Debian's name: hppa's is parisc.
+class CrossToolchain : public testing::TestWithParam<LinuxBuild> {};
+
+TEST_P(CrossToolchain, NamesTheCpuAsUnameDoesThere)
+{
+    std::vector<std::string> emulator = GetParam().command;
+    emulator.pop_back();
+    EXPECT_EQ(machineAsUnameSays(GetParam().compiler, emulator), GetParam().machine)
+        << "CMAKE_SYSTEM_PROCESSOR of cmake/toolchains/linux-" << GetParam().cpu << ".cmake";
+}
+
 INSTANTIATE_TEST_SUITE_P(On, Quendal, testing::ValuesIn(linuxBuilds), nameOfLinuxBuild);
+INSTANTIATE_TEST_SUITE_P(On, CrossToolchain,
+                         testing::ValuesIn(std::begin(linuxBuilds) + 1, std::end(linuxBuilds)),
+                         nameOfLinuxBuild);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CrossToolchain);
 INSTANTIATE_TEST_SUITE_P(Static, Quendal, testing::ValuesIn(staticLinuxBuilds), nameOfLinuxBuild);
 INSTANTIATE_TEST_SUITE_P(On, NativeQuendal, testing::Values(linuxBuilds[0]), nameOfLinuxBuild);
 

@@ -14,6 +14,7 @@
 #include "report_text.h"
 #include "scratch.h"
 #include "text.h"
+#include "toolchain_probe.h"
 #include "tools.h"
 #include "wine.h"
 
@@ -338,9 +339,10 @@ TEST_F(Package, DebianPackageDependsOnTheCLibraryAsItsSymbolsSay)
 }
 
 // Checks what every .rpm must be, native or foreign, for the program it was
-// made from: its header, its files, the program as tested, what it requires
-// and what rpmlint says; the files unpacked in root.
-void expectRpmOf(const fs::path& rpm, const std::string& program, const fs::path& root)
+// made from by a compiler: its header, its files, the program as tested,
+// what it requires and what rpmlint says; the files unpacked in root.
+void expectRpmOf(const fs::path& rpm, const std::string& program, const std::string& compiler,
+                 const fs::path& root)
 {
     SKIP_WITHOUT("rpm", "rpm2cpio", "rpmlint", "cpio");
     ASSERT_TRUE(fs::exists(rpm)) << rpm;
@@ -384,9 +386,19 @@ void expectRpmOf(const fs::path& rpm, const std::string& program, const fs::path
     for (const std::string& line : sortedLines(needed))
         neededSorted += line + "\n";
     EXPECT_EQ(required, neededSorted);
-    EXPECT_NE(required.find("libc.so.6(GLIBC_2.34)"), std::string::npos) << required;
+    const std::string cLibrary = cLibraryOf(program);
+    ASSERT_NE(cLibrary, "") << program << " links no C library";
+    EXPECT_NE(required.find(cLibrary + "(GLIBC_2.34)"), std::string::npos) << required;
 
-    expectRpmlintFindsOnlyWhatStands(rpm);
+    // A finding of the CPU's own, where its ABI gives every program an
+    // executable stack, as hppa's does: there the C library and its loader
+    // ask for one too, which every process then has, whatever its program
+    // asks.
+    std::map<std::string, std::string> ofItsCpu;
+    if (stackOfAProgramLinkedBy(compiler) == "RWE")
+        ofItsCpu["executable-stack"] = "the CPU's ABI gives every program an executable stack, "
+                                       "and quendal has the stack that any program has there";
+    expectRpmlintFindsOnlyWhatStands(rpm, ofItsCpu);
 }
 
 TEST_F(Package, RpmPackageHoldsTheTestedQuendalAndInstallsAndRemovesCleanly)
@@ -397,7 +409,7 @@ TEST_F(Package, RpmPackageHoldsTheTestedQuendalAndInstallsAndRemovesCleanly)
     std::string arch = run({"rpm", "--eval", "%{_target_cpu}"}).out;
     arch.pop_back();
     EXPECT_EQ(rpm.filename(), "quendal-" + version + "-1." + arch + ".rpm");
-    expectRpmOf(rpm, BUILT_QUENDAL, folder / "unpacked");
+    expectRpmOf(rpm, BUILT_QUENDAL, CXX_COMPILER, folder / "unpacked");
 
     // Installed into a scratch root as rpm installs it, run, and removed.
     const fs::path root = folder / "root";
@@ -524,6 +536,12 @@ TEST_P(ForeignPackage, HoldsWhatThisCpusHoldsAndRunsThere)
     EXPECT_EQ(field("Architecture"), GetParam().cpu + "\n");
     EXPECT_EQ(field("Version"), version + "\n");
     EXPECT_EQ(field("Depends"), libcDependsOf(GetParam().command.back()));
+    // Debian names the C library's package by its soname, as any library's:
+    // libc.so.6 is libc6's, alpha's libc.so.6.1 libc6.1's.
+    const std::string cLibrary = cLibraryOf(GetParam().command.back());
+    ASSERT_TRUE(cLibrary.starts_with("libc.so.")) << cLibrary;
+    EXPECT_TRUE(field("Depends").starts_with("libc" + cLibrary.substr(8) + " (>= "))
+        << field("Depends");
 
     const fs::path native = makePackage("DEB", folder / "native", ".deb");
     const fs::path nativeRoot = folder / "native-root";
@@ -545,7 +563,7 @@ TEST_P(ForeignPackage, HasAnRpmThatRunsThere)
     SKIP_WITHOUT("faketime");
     const fs::path rpm =
         deb().parent_path() / ("quendal-" + version + "-1." + GetParam().rpmArchitecture + ".rpm");
-    expectRpmOf(rpm, GetParam().command.back(), folder / "root");
+    expectRpmOf(rpm, GetParam().command.back(), GetParam().compiler, folder / "root");
     EXPECT_EQ(rpmField(rpm, "ARCH"), GetParam().rpmArchitecture);
 
     expectToRunThere(folder / "root/usr/bin/quendal");

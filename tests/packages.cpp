@@ -35,6 +35,16 @@ std::string libcDependsOf(const std::string& program)
         .err;
 }
 
+std::string cLibraryOf(const std::string& program)
+{
+    std::smatch soname;
+    const std::string dynamic = run({"readelf", "--dynamic", "-W", program}).out;
+    return std::regex_search(dynamic, soname,
+                             std::regex("\\(NEEDED\\).*\\[(libc\\.so\\.[0-9.]+)\\]"))
+               ? soname[1].str()
+               : "";
+}
+
 bool unpackZip(const fs::path& zip, const fs::path& folder)
 {
     fs::create_directories(folder);
@@ -55,15 +65,17 @@ std::vector<std::string> sortedLines(const std::string& text)
     return lines;
 }
 
-void expectRpmlintFindsOnlyWhatStands(const fs::path& rpm)
+void expectRpmlintFindsOnlyWhatStands(const fs::path& rpm,
+                                      const std::map<std::string, std::string>& ofItsCpu)
 {
-    const std::map<std::string, std::string> standing = {
+    std::map<std::string, std::string> standing = {
         {"no-signature", "a release is signed with the maintainer's key, which no build holds"},
         {"no-url-tag", "quendal has no home page yet"},
         {"no-manual-page-for-binary",
          "rpmlint 2.4.0 looks for the man page by its section, \"1\", not its name; the file "
          "list above holds man1/quendal.1.gz"},
     };
+    standing.insert(ofItsCpu.begin(), ofItsCpu.end());
     const Outcome lint = run({"rpmlint", "-c", SOURCE_DIR "/tests/rpmlint.toml", rpm.string()});
     const std::regex finding("^quendal\\.[^:]+: [EW]: ([a-z0-9-]+)");
     int findings = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ std::filesystem::path makePackage(const std::string& generator, const std::files
 
 // The Depends that cmake/libc_depends.cmake gives a program, with its line end.
 std::string libcDependsOf(const std::string& program);
+
+// The soname of the C library that a program links, as its dynamic section
+// names it: libc.so.6, or libc.so.6.1 on alpha.
+std::string cLibraryOf(const std::string& program);
 
 // Unpacks a zip into folder; whether it could.
 bool unpackZip(const std::filesystem::path& zip, const std::filesystem::path& folder);
@@ -34,8 +39,9 @@ inline const std::vector<std::string> filesOfTheRpm = {"/usr/bin/quendal",
 
 // Checks that rpmlint, as Fedora and openSUSE configure it
 // (tests/rpmlint.toml), finds nothing in an .rpm but three findings that
-// stand, each for its reason.
-void expectRpmlintFindsOnlyWhatStands(const std::filesystem::path& rpm);
+// stand, each for its reason, and those of its CPU given, each with its own.
+void expectRpmlintFindsOnlyWhatStands(const std::filesystem::path& rpm,
+                                      const std::map<std::string, std::string>& ofItsCpu = {});
 
 // Checks that the quendal installed or unpacked below root reports the
 // reference day as this build's quendal does, and ends with its number.

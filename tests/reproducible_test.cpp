@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The same sources give the same bytes: every program, package and the
-// source tarball, built from two trees at two paths at two times.
+// source tarball, built in two trees at two paths at two times, this
+// build's and one from the source tarball, whose tests pass there too.
 
 #include "build_tree.h"
 #include "faketime.h"
@@ -13,8 +14,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <future>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -109,6 +112,7 @@ void expectTheRelease(const fs::path& tree, const std::vector<std::string>& arti
         EXPECT_TRUE(bytes == readFile(tree / artifact)) << artifact << " " << from;
     }
     const std::vector<std::string> released = packagesOf(BINARY_DIR, scratch / "released");
+    EXPECT_FALSE(released.empty());
     EXPECT_EQ(packagesOf(tree, scratch / "made"), released);
     for (const std::string& package : released)
         EXPECT_TRUE(readFile(scratch / "released" / package) ==
@@ -116,85 +120,87 @@ void expectTheRelease(const fs::path& tree, const std::vector<std::string>& arti
             << package << " " << from;
 }
 
-TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
+// The tree that the tests below compare with this build and run the tests
+// of, built once for them all: the source tarball unpacked where no git
+// checkout is, at another path than this build's, with every file's time
+// changed, and built by a clock a day ahead, with no date given, for every
+// CPU that this build made quendal for; then with the tests that are run
+// there, and no others. CTest builds it before the tests that need it and
+// removes it after them (the fixture release_tree of tests/CMakeLists.txt);
+// it is named for this build, whose tests may run beside another's.
+const fs::path releaseTree =
+    fs::temp_directory_path() /
+    ("quendal-release-tree-" + std::to_string(std::hash<std::string>{}(BINARY_DIR)));
+const fs::path releaseSources = releaseTree / ("quendal-" + version);
+const fs::path releaseBuild = releaseSources / "build";
+// The tests run there, by their labels, and the programs that hold them.
+const std::string releaseTests = "^(unit|linux|binary)$";
+const std::string releaseTestPrograms = "unit_tests weekday_range_test linux_tests binary_tests";
+
+#define REQUIRE_THE_RELEASE_TREE()                                                                 \
+    ASSERT_TRUE(fs::exists(releaseBuild))                                                          \
+        << "no release tree: run the test through CTest, which builds it first"
+
+TEST(ReleaseTree, IsUnpackedAndBuiltElsewhereADayLater)
 {
-    // Two copies of the sources at two paths, built side by side, without the
-    // tests: one with every file's time changed, by a clock a day ahead.
-    // Every artifact must be the same.
-    const ScratchFolder scratch;
-    const fs::path& folder = scratch.path();
-    const fs::path one = folder / "one/build";
-    const fs::path two = folder / "a/second/build";
-    ASSERT_TRUE(copySources(one.parent_path().string()));
-    ASSERT_TRUE(copySources(two.parent_path().string()));
-    const std::string build =
-        "set -e; if [ -n \"$2\" ]; then find \"$1\" -exec touch -h -d \"$2\" {} +; fi;"
-        "cmake -S \"$1\" -B \"$1/build\" -G \"$3\" -DCMAKE_CXX_COMPILER=\"$4\" -DBUILD_TESTING=OFF "
+    fs::remove_all(releaseTree);
+    fs::create_directories(releaseTree);
+    ASSERT_EQ(run({"tar", "-C", releaseTree.string(), "-xzf", TARBALL_PATH}).status, 0);
+    ASSERT_NE(run({"git", "-C", releaseSources.string(), "rev-parse"}).status, 0) << "inside git";
+    std::string cpus;
+    for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build)
+        cpus += build->cpu + " ";
+    const std::string script =
+        "set -e; find \"$1\" -exec touch -h -d \"$2\" {} +;"
+        "cmake -S \"$1\" -B \"$1/build\" -G \"$3\" -DCMAKE_CXX_COMPILER=\"$4\" "
+        "-DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUENDAL_LINUX_CPUS=\"$5\" "
         ">/dev/null;"
         "cmake --build \"$1/build\" >/dev/null;"
-        "cd \"$1/build\" && cpack >/dev/null";
-    auto first = std::async(std::launch::async, [&] {
-        return run({"sh", "-c", build, "sh", one.parent_path().string(), "", CMAKE_GENERATOR_NAME,
-                    CXX_COMPILER});
-    });
+        "cmake -S \"$1\" -B \"$1/build\" -DBUILD_TESTING=ON >/dev/null;"
+        "cmake --build \"$1/build\" --target $6 >/dev/null";
     // The clock alone a day ahead: files keep their true times, or make
     // would take every file for stale.
-    const Outcome second = run(underFakeTime(
-        "+1d", {"env", "NO_FAKE_STAT=1", "sh", "-c", build, "sh", two.parent_path().string(),
-                "2001-02-03 04:05:06", CMAKE_GENERATOR_NAME, CXX_COMPILER}));
-    const Outcome firstBuilt = first.get();
-    ASSERT_EQ(firstBuilt.status, 0) << firstBuilt.err;
-    ASSERT_EQ(second.status, 0) << second.err;
-
-    // Every package of the kinds that this build makes, as it makes them.
-    std::vector<std::string> artifacts = programsAndSources();
-    const std::vector<std::string> packages = packagesOf(BINARY_DIR, folder / "packages");
-    EXPECT_FALSE(packages.empty());
-    artifacts.insert(artifacts.end(), packages.begin(), packages.end());
-    for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build) {
-        const std::vector<std::string> made = madeForCpu(one, build->cpu);
-        EXPECT_TRUE(madeAllThatTheBuildDid(made, build->cpu)) << "for " << build->cpu;
-        EXPECT_EQ(madeForCpu(two, build->cpu), made);
-        artifacts.insert(artifacts.end(), made.begin(), made.end());
-    }
-    for (const std::string& artifact : artifacts) {
-        const std::string bytes = readFile(one / artifact);
-        EXPECT_FALSE(bytes.empty()) << artifact << " was not made";
-        EXPECT_TRUE(bytes == readFile(two / artifact)) << artifact;
-    }
+    const Outcome built =
+        run(underFakeTime("+1d", {"env", "-u", "SOURCE_DATE_EPOCH", "NO_FAKE_STAT=1", "sh", "-c",
+                                  script, "sh", releaseSources.string(), "2001-02-03 04:05:06",
+                                  CMAKE_GENERATOR_NAME, CXX_COMPILER, cpus, releaseTestPrograms}));
+    ASSERT_EQ(built.status, 0) << endOf(built.out, 4000) << built.err;
 }
 
-TEST(Reproducible, FromTheSourceTarballItsProgramsPassTheirTestsAndEveryArtefactIsTheReleases)
+TEST(ReleaseTree, IsRemoved)
 {
-    // Unpacked where no git checkout is, as a distribution builds it, with
-    // no date given: what it makes is this build's, to the byte, so that
-    // this build's tests of each program and package hold for it too; its
-    // own tests of the programs of every CPU pass there, nothing skipped.
-    const ScratchFolder scratch;
-    const fs::path& folder = scratch.path();
-    ASSERT_EQ(run({"tar", "-C", folder.string(), "-xzf", TARBALL_PATH}).status, 0);
-    const fs::path sources = folder / ("quendal-" + version);
-    ASSERT_NE(run({"git", "-C", sources.string(), "rev-parse"}).status, 0) << "inside git";
-    const std::string script =
-        "set -e; cmake -S \"$1\" -B \"$1/build\" -G \"$2\" -DCMAKE_CXX_COMPILER=\"$3\" "
-        "-DBUILD_TESTING=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON;"
-        "cmake --build \"$1/build\";"
-        "ctest --test-dir \"$1/build\" -L '^(unit|linux|binary)$' --no-tests=error "
-        "--output-on-failure";
-    const Outcome tested = run({"env", "-u", "SOURCE_DATE_EPOCH", "sh", "-c", script, "sh",
-                                sources.string(), CMAKE_GENERATOR_NAME, CXX_COMPILER});
-    ASSERT_EQ(tested.status, 0) << failuresIn(tested.out) << endOf(tested.out, 4000) << tested.err;
-    EXPECT_EQ(tested.out.find("***Skipped"), std::string::npos) << endOf(tested.out, 4000);
+    fs::remove_all(releaseTree);
+    EXPECT_FALSE(fs::exists(releaseTree));
+}
 
-    const fs::path tree = sources / "build";
+TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
+{
+    // This build's tree and the release tree, made at two paths at two
+    // times, one from the sources as they are and one from the tarball:
+    // every program, package and archive of every CPU is the same.
+    REQUIRE_THE_RELEASE_TREE();
+    const ScratchFolder scratch;
     std::vector<std::string> artifacts = programsAndSources();
     for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build) {
-        EXPECT_TRUE(madeAllThatTheBuildDid(madeForCpu(tree, build->cpu), build->cpu))
-            << "from the tarball for " << build->cpu;
-        const std::vector<std::string> release = madeForCpu(BINARY_DIR, build->cpu);
-        artifacts.insert(artifacts.end(), release.begin(), release.end());
+        EXPECT_TRUE(madeAllThatTheBuildDid(madeForCpu(releaseBuild, build->cpu), build->cpu))
+            << "in the release tree for " << build->cpu;
+        const std::vector<std::string> made = madeForCpu(BINARY_DIR, build->cpu);
+        artifacts.insert(artifacts.end(), made.begin(), made.end());
     }
-    expectTheRelease(tree, artifacts, folder, "from the tarball");
+    expectTheRelease(releaseBuild, artifacts, scratch.path(), "in the release tree");
+}
+
+TEST(Reproducible, FromTheSourceTarballItsProgramsPassTheirTests)
+{
+    // Built as a distribution builds it, outside git with no date given: its
+    // own tests of the programs of every CPU pass there, nothing skipped, and
+    // what it made is this build's (TwoTreesAtTwoPathsGiveTheSameBytes), so
+    // that this build's tests of each program and package hold for it too.
+    REQUIRE_THE_RELEASE_TREE();
+    const Outcome tested = run({CTEST_COMMAND, "--test-dir", releaseBuild.string(), "-L",
+                                releaseTests, "--no-tests=error", "--output-on-failure"});
+    ASSERT_EQ(tested.status, 0) << failuresIn(tested.out) << endOf(tested.out, 4000) << tested.err;
+    EXPECT_EQ(tested.out.find("***Skipped"), std::string::npos) << endOf(tested.out, 4000);
 }
 
 TEST(Reproducible, PackagesAreTheSameBytesOnAnyFileSystem)

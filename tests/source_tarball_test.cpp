@@ -317,7 +317,9 @@ TEST_F(Build, MakesTheSourceTarballAgainOnlyWhenTheCommitChanges)
 TEST_F(Build, BuildsAndPassesItsTestsFromTheSourceTarball)
 {
     // Unpacked where no git checkout is, so that the build takes its dates
-    // from the changelog; built with this build's generator and compiler.
+    // from the changelog; built with this build's generator and compiler,
+    // the programs that the unit and Linux tests run and those tests alone:
+    // the release tree builds the rest from the tarball (reproducible_test.cpp).
     ASSERT_EQ(run({"tar", "-C", folder.string(), "-xzf", tarball}).status, 0);
     const fs::path sources = folder / ("quendal-" + version);
     ASSERT_NE(run({"git", "-C", sources.string(), "rev-parse"}).status, 0) << "inside git";
@@ -326,7 +328,7 @@ TEST_F(Build, BuildsAndPassesItsTestsFromTheSourceTarball)
     const std::string script =
         "set -e; cmake -S \"$1\" -B \"$2\" -G \"$3\" -DCMAKE_CXX_COMPILER=\"$4\" "
         "-DBUILD_TESTING=ON -DQUENDAL_LINUX_CPUS=;"
-        "cmake --build \"$2\";"
+        "cmake --build \"$2\" --target unit_tests weekday_range_test linux_tests;"
         "ctest --test-dir \"$2\" -L 'unit|linux' --no-tests=error";
     const Outcome built =
         run({"env", "-u", "SOURCE_DATE_EPOCH", "sh", "-c", script, "sh", sources.string(),

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#include "toolchain_probe.h"
+
+#include "files.h"
+#include "process.h"
+#include "scratch.h"
+
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program that a compiler makes of a source, with the flags given, in a
+// folder of the caller's; empty where it could not.
+fs::path built(const std::string& compiler, const fs::path& folder, const std::string& source,
+               const std::vector<std::string>& flags = {})
+{
+    writeFile(folder / "probe.cpp", source);
+    const fs::path program = folder / "probe";
+    const Outcome compiled = run(joined(joined({compiler}, flags),
+                                        {(folder / "probe.cpp").string(), "-o", program.string()}));
+    return compiled.status == 0 ? program : fs::path();
+}
+
+} // namespace
+
+bool compilerTakes(const std::string& compiler, const std::string& flag)
+{
+    const ScratchFolder scratch;
+    return !built(compiler, scratch.path(), "int main() { return 0; }\n", {"-Werror", flag})
+                .empty();
+}
+
+std::string stackOf(const std::string& program)
+{
+    const Outcome headers = run({"readelf", "--program-headers", "-W", program});
+    if (headers.status != 0)
+        return "";
+    std::smatch stack;
+    if (!std::regex_search(headers.out, stack, std::regex("\n *GNU_STACK( +[^ ]+){5} +(RWE?) ")))
+        return "none";
+    return stack[2];
+}
+
+std::string stackOfAProgramLinkedBy(const std::string& compiler)
+{
+    const ScratchFolder scratch;
+    const fs::path program = built(compiler, scratch.path(), "int main() { return 0; }\n");
+    return program.empty() ? "" : stackOf(program.string());
+}
+
+std::string machineAsUnameSays(const std::string& compiler, const std::vector<std::string>& runner)
+{
+    const ScratchFolder scratch;
+    const fs::path program = built(compiler, scratch.path(),
+                                   "#include <cstdio>\n#include <sys/utsname.h>\n"
+                                   "int main() { utsname name{}; uname(&name); "
+                                   "std::puts(name.machine); }\n");
+    std::string said = run(joined(runner, {program.string()})).out;
+    if (said.ends_with('\n'))
+        said.pop_back();
+    return said;
+}
