@@ -2,7 +2,8 @@
 // The scripts of cmake/ on their own, each on a case of the test's making:
 // the packages that test-all installs, the RPM %changelog written from
 // Debian's, the install record, the check of what a package holds, the
-// sweeps built as their programs.
+// sweeps built as their programs, each static quendal protected as the
+// glibc quendal of its tree.
 
 #include "build_tree.h"
 #include "files.h"
@@ -347,6 +348,52 @@ TEST(CrossBuilds, TakeTheBuildsWarnings)
             EXPECT_EQ(builtWith(flagsThatBuild("quendal_static", tree), "-Werror"), buildsWerror)
                 << build->cpu;
     }
+}
+
+// The protections of the stack and of control flow that the glibc quendal
+// of a tree is compiled with: the words of the line that compiles its main
+// file.
+std::vector<std::string> protectionsOfTheGlibcQuendal(const std::string& tree)
+{
+    const Outcome commands = std::string(CMAKE_GENERATOR_NAME).find("Ninja") != std::string::npos
+                                 ? run({"ninja", "-C", tree, "-t", "commands", "quendal"})
+                                 : run({"make", "-n", "-B", "-C", tree, "quendal"});
+    EXPECT_EQ(commands.status, 0) << commands.err;
+    std::vector<std::string> protections;
+    for (const std::string& line : linesOf(commands.out)) {
+        if (!contains(line, "quendal.dir/src/quendal.cpp.o -c "))
+            continue;
+        std::istringstream words(line);
+        for (std::string word; words >> word;)
+            if (word.starts_with("-fstack-") || word.starts_with("-fcf-"))
+                protections.push_back(word);
+    }
+    return protections;
+}
+
+TEST(StaticBuilds, KeepTheGlibcQuendalsProtections)
+{
+    // Each static quendal, this CPU's and the other CPUs', is compiled with
+    // every protection that the glibc quendal of its tree has: musl gives it
+    // no fortified calls, but its compiler gives it the rest.
+    std::vector<std::string> trees = {BINARY_DIR};
+    for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build)
+        trees.push_back(BINARY_DIR "/linux-" + build->cpu);
+    int compared = 0;
+    std::size_t protectionsSeen = 0;
+    for (const std::string& tree : trees) {
+        if (!hasTarget(tree, "quendal_static"))
+            continue;
+        const std::vector<std::string> protections = protectionsOfTheGlibcQuendal(tree);
+        const std::vector<std::string> flags = flagsThatBuild("quendal_static", tree);
+        for (const std::string& protection : protections)
+            EXPECT_TRUE(builtWith(flags, protection)) << tree << ": " << protection;
+        protectionsSeen += protections.size();
+        ++compared;
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "no static quendal was built: apt-get install " << LINUX_STATIC_PACKAGES;
+    EXPECT_GT(protectionsSeen, 0u) << "no line compiles a glibc quendal with a protection";
 }
 
 } // namespace
