@@ -782,12 +782,10 @@ TEST_F(Install, RemovalNamesEachFileItCouldNotRemoveAndKeepsItForTheNextRun)
         if (c.where == cases[0].where) {
             command = onReadOnlyFolders({prefix / "bin"}, removal);
         } else {
-            // As nobody, who may write the tree but not the prefix, where
-            // the tests run as root; else in a prefix closed to writing.
+            // In a prefix closed to writing, by a user whom its modes bind.
             for (const char* shared : {"bin", "share/man/man1", "share/doc/quendal"})
                 fs::permissions(prefix / shared, fs::perms::all, fs::perm_options::remove);
-            command = asNobodyWhereRoot(folder.string(), tree.string(), removal);
-            ASSERT_FALSE(command.empty());
+            command = withoutPrivileges(removal);
         }
         const Outcome first = run(command);
         EXPECT_NE(first.status, 0) << c.where << ": " << first.out;

@@ -139,3 +139,10 @@ std::vector<std::string> asNobodyWhereRoot(const std::string& folder, const std:
         return {};
     return joined({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"}, command);
 }
+
+std::vector<std::string> withoutPrivileges(std::vector<std::string> command)
+{
+    if (geteuid() != 0)
+        return command;
+    return joined({"setpriv", "--bounding-set=-all", "--inh-caps=-all", "--"}, command);
+}

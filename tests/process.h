@@ -40,3 +40,8 @@ bool onPath(const std::string& program);
 // not root; empty where the handing over failed.
 std::vector<std::string> asNobodyWhereRoot(const std::string& folder, const std::string& owned,
                                            std::vector<std::string> command);
+
+// A command bound by the files' modes as any user is: where the tests run as
+// root, with none of root's capabilities, so that it still owns what root
+// owns and reaches what root reaches, the project under a closed /root too.
+std::vector<std::string> withoutPrivileges(std::vector<std::string> command);
