@@ -4,7 +4,8 @@
 # tested is the binary shipped: PIE, fortified C library calls, relocations
 # that are read-only and bound at start, and a protected stack, stack-clash
 # and control-flow protection wherever the CPU's compiler has them. It links
-# with --as-needed, so against the C library alone, and the build leaves it
+# with --as-needed and the compiler's static helpers, so against the C
+# library alone, and the build leaves it
 # without symbols or the toolchain's .comment, as the package ships it.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
@@ -59,6 +60,10 @@ if(-Wl,--as-needed IN_LIST taken)
     list(REMOVE_ITEM taken -Wl,--as-needed)
     target_link_options(quendal PRIVATE -Wl,--as-needed)
 endif()
+# The compiler's own helpers (64-bit division on 32-bit CPUs) from its static
+# library, as a C program has them, not from libgcc_s, which the package
+# would otherwise have to depend on.
+target_link_options(quendal PRIVATE -static-libgcc)
 set(QUENDAL_HARDENING_LINK_FLAGS ${taken})
 target_link_options(quendal PRIVATE ${QUENDAL_HARDENING_LINK_FLAGS})
 

@@ -2,7 +2,6 @@
 // The built quendal as a distribution would inspect it before shipping it:
 // this CPU's, and the hardening and sections of every CPU's.
 
-#include "faketime.h"
 #include "linux_builds.h"
 #include "process.h"
 #include "text.h"
@@ -17,27 +16,6 @@
 #include <string>
 
 namespace {
-
-const std::string quendal = quendalUnderTest();
-
-TEST(QuendalBinary, NeedsTheCLibraryAlone)
-{
-    const Outcome ldd = run({"ldd", quendal});
-    ASSERT_EQ(ldd.status, 0) << ldd.err;
-    std::size_t start = 0;
-    int libraries = 0;
-    while (start < ldd.out.size()) {
-        const std::size_t end = ldd.out.find('\n', start);
-        const std::string line = ldd.out.substr(start, end - start);
-        start = end == std::string::npos ? ldd.out.size() : end + 1;
-        if (line.find("linux-vdso") != std::string::npos ||
-            line.find("ld-linux") != std::string::npos)
-            continue;
-        EXPECT_NE(line.find("libc.so.6"), std::string::npos) << "needs more than libc: " << line;
-        ++libraries;
-    }
-    EXPECT_EQ(libraries, 1) << ldd.out;
-}
 
 class LinuxBinary : public testing::TestWithParam<LinuxBuild> {
 protected:
@@ -87,6 +65,29 @@ TEST_P(LinuxBinary, IsHardenedAsDebianBuildsIt)
     EXPECT_EQ(said, program() + ":\n" + expected) << why;
     // It fails a program for any line that is not yes.
     EXPECT_EQ(check.status, expected.find(": no") == std::string::npos ? 0 : 1);
+}
+
+TEST_P(LinuxBinary, NeedsTheCLibraryAlone)
+{
+    // As its package says: the C library and its loader, which some CPUs'
+    // programs name too, and no other library, not even the compiler's own
+    // (libgcc_s), which some CPUs' 64-bit division would otherwise come from.
+    const Outcome dynamic = run({"readelf", "-d", "-l", "-W", program()});
+    ASSERT_EQ(dynamic.status, 0) << dynamic.err;
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_search(dynamic.out, parts,
+                                  std::regex("Requesting program interpreter: .*/([^/\\]]+)\\]")))
+        << dynamic.out;
+    const std::string loader = parts[1];
+    int cLibraries = 0;
+    const std::regex neededLine(".*\\(NEEDED\\).*\\[(.*)\\]");
+    for (const std::string& line : linesOf(dynamic.out))
+        if (std::regex_match(line, parts, neededLine) && parts[1] != loader) {
+            EXPECT_TRUE(std::regex_match(parts[1].str(), std::regex("libc\\.so\\.[0-9.]+")))
+                << "needs more than the C library: " << parts[1];
+            ++cLibraries;
+        }
+    EXPECT_EQ(cLibraries, 1) << dynamic.out;
 }
 
 TEST_P(LinuxBinary, HasTheStackThatItsCompilerGivesEveryProgram)
