@@ -13,8 +13,9 @@ include(CheckPIESupported)
 
 check_pie_supported()
 set_target_properties(quendal PROPERTIES POSITION_INDEPENDENT_CODE ON)
-# The calculation is linked into quendal, so it is compiled as quendal is:
-# a compiler that makes no PIE code unless asked (hppa's, m68k's, alpha's)
+# The calculation is linked into quendal, so it is compiled as quendal is,
+# with its protections (below) and as PIE code: a compiler that makes no PIE
+# code unless asked (hppa's, m68k's, alpha's)
 # would leave it fixed in a program loaded anywhere, which then crashes.
 target_compile_options(quendal_core PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
 target_compile_options(quendal PRIVATE -Wformat -Werror=format-security)
@@ -53,6 +54,7 @@ endfunction()
 quendal_flags_taken(COMPILE QUENDAL_HARDENING_FLAGS -fstack-protector-strong
                     -fstack-clash-protection -fcf-protection)
 target_compile_options(quendal PRIVATE ${QUENDAL_HARDENING_FLAGS})
+target_compile_options(quendal_core PRIVATE ${QUENDAL_HARDENING_FLAGS})
 quendal_flags_taken(LINK taken -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
 # --as-needed is for the glibc quendal alone: a static program has no shared
 # library to leave out.

@@ -2,8 +2,8 @@
 // The scripts of cmake/ on their own, each on a case of the test's making:
 // the packages that test-all installs, the RPM %changelog written from
 // Debian's, the install record, the check of what a package holds, the
-// sweeps built as their programs, each static quendal protected as the
-// glibc quendal of its tree.
+// sweeps built as their programs, every part of each Linux quendal, the
+// static ones too, compiled with quendal's protections.
 
 #include "build_tree.h"
 #include "files.h"
@@ -350,49 +350,58 @@ TEST(CrossBuilds, TakeTheBuildsWarnings)
     }
 }
 
-// The protections of the stack and of control flow that the glibc quendal
-// of a tree is compiled with: the words of the line that compiles its main
-// file.
-std::vector<std::string> protectionsOfTheGlibcQuendal(const std::string& tree)
+// The protections of the stack and of control flow that each object of the
+// glibc quendal of a tree is compiled with, by the line that compiles it.
+std::map<std::string, std::vector<std::string>>
+protectionsOfTheGlibcQuendal(const std::string& tree)
 {
     const Outcome commands = std::string(CMAKE_GENERATOR_NAME).find("Ninja") != std::string::npos
                                  ? run({"ninja", "-C", tree, "-t", "commands", "quendal"})
                                  : run({"make", "-n", "-B", "-C", tree, "quendal"});
     EXPECT_EQ(commands.status, 0) << commands.err;
-    std::vector<std::string> protections;
+    std::map<std::string, std::vector<std::string>> protections;
     for (const std::string& line : linesOf(commands.out)) {
-        if (!contains(line, "quendal.dir/src/quendal.cpp.o -c "))
+        if (!contains(line, ".cpp.o -c "))
             continue;
         std::istringstream words(line);
+        std::string object;
+        std::vector<std::string> taken;
         for (std::string word; words >> word;)
-            if (word.starts_with("-fstack-") || word.starts_with("-fcf-"))
-                protections.push_back(word);
+            if (word == "-o")
+                words >> object;
+            else if (word.starts_with("-fstack-") || word.starts_with("-fcf-"))
+                taken.push_back(word);
+        protections[object] = taken;
     }
     return protections;
 }
 
-TEST(StaticBuilds, KeepTheGlibcQuendalsProtections)
+TEST(LinuxBuilds, CompileEveryPartOfQuendalWithItsProtections)
 {
-    // Each static quendal, this CPU's and the other CPUs', is compiled with
-    // every protection that the glibc quendal of its tree has: musl gives it
-    // no fortified calls, but its compiler gives it the rest.
+    // Each object linked into the glibc quendal, the calculation's too, and
+    // each static quendal, this CPU's and the other CPUs', compiled with
+    // every protection that quendal's main file has: musl gives the static
+    // one no fortified calls, but its compiler gives it the rest.
     std::vector<std::string> trees = {BINARY_DIR};
     for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build)
         trees.push_back(BINARY_DIR "/linux-" + build->cpu);
-    int compared = 0;
     std::size_t protectionsSeen = 0;
     for (const std::string& tree : trees) {
-        if (!hasTarget(tree, "quendal_static"))
-            continue;
-        const std::vector<std::string> protections = protectionsOfTheGlibcQuendal(tree);
-        const std::vector<std::string> flags = flagsThatBuild("quendal_static", tree);
-        for (const std::string& protection : protections)
-            EXPECT_TRUE(builtWith(flags, protection)) << tree << ": " << protection;
-        protectionsSeen += protections.size();
-        ++compared;
+        const auto objects = protectionsOfTheGlibcQuendal(tree);
+        const auto main = std::find_if(objects.begin(), objects.end(), [](const auto& object) {
+            return object.first.ends_with("quendal.dir/src/quendal.cpp.o");
+        });
+        ASSERT_NE(main, objects.end()) << "no line compiles quendal's main file in " << tree;
+        EXPECT_GT(objects.size(), 3u) << tree;
+        for (const auto& [object, protections] : objects)
+            EXPECT_EQ(protections, main->second) << tree << ": " << object;
+        if (hasTarget(tree, "quendal_static")) {
+            const std::vector<std::string> flags = flagsThatBuild("quendal_static", tree);
+            for (const std::string& protection : main->second)
+                EXPECT_TRUE(builtWith(flags, protection)) << tree << ": " << protection;
+        }
+        protectionsSeen += main->second.size();
     }
-    if (compared == 0)
-        GTEST_SKIP() << "no static quendal was built: apt-get install " << LINUX_STATIC_PACKAGES;
     EXPECT_GT(protectionsSeen, 0u) << "no line compiles a glibc quendal with a protection";
 }
 
