@@ -34,6 +34,9 @@ endfunction()
 # The record, written afresh, marks the moment the install starts: a file
 # of the manifest whose change time is older was not written by it, as
 # where CMake names a file of another's that it then fails to write over.
+# The record's time is in nanoseconds; where the prefix's file system keeps
+# whole seconds, or even ones alone (ext4 with small inodes, FAT), a file
+# is older where it is by more than that rounding.
 function(quendal_start_record record)
     set(lines "")
     if(EXISTS "${record}")
@@ -73,8 +76,21 @@ endfunction()
 function(quendal_record_install manifest how)
     get_property(record GLOBAL PROPERTY quendal_install_record)
     get_property(start GLOBAL PROPERTY quendal_install_start)
-    get_filename_component(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
-    string(LENGTH "${root}/" root_length)
+    string(REGEX REPLACE "[.].*" "" earliest_in_seconds "${start}")
+    math(EXPR earliest_in_seconds "${earliest_in_seconds} - 1")
+    # CMake names each file by the prefix's words, a .. taking away the word
+    # before it; the system follows a symbolic link before a .. instead, and
+    # that is where the files are.
+    get_filename_component(as_named "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+    string(REGEX REPLACE "/$" "" as_named "${as_named}")
+    string(LENGTH "${as_named}/" named_length)
+    execute_process(COMMAND realpath -m -- "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}"
+                    OUTPUT_VARIABLE root RESULT_VARIABLE failed)
+    if(failed OR NOT root MATCHES "^/")
+        message(FATAL_ERROR "realpath cannot tell where $ENV{DESTDIR}${CMAKE_INSTALL_PREFIX} is")
+    endif()
+    string(REGEX REPLACE "\n$" "" root "${root}")
+    string(REGEX REPLACE "/$" "" root_folder "${root}") # "" for /
 
     set(written "")
     set(lines "")
@@ -84,13 +100,23 @@ function(quendal_record_install manifest how)
             continue()
         endif()
         get_filename_component(file "$ENV{DESTDIR}${entry}" ABSOLUTE)
-        string(SUBSTRING "${file}" 0 ${root_length} start_of_file)
+        string(SUBSTRING "${file}" 0 ${named_length} start_of_file)
         set(why "not below ${root}")
         set(identity "")
-        if(start_of_file STREQUAL "${root}/")
+        if(start_of_file STREQUAL "${as_named}/")
+            string(SUBSTRING "${file}" ${named_length} -1 below_root)
+            set(file "${root_folder}/${below_root}")
             quendal_identity_of("${file}" identity why)
         endif()
-        if(identity MATCHES " ([0-9.]+)$" AND CMAKE_MATCH_1 VERSION_LESS start)
+        set(older FALSE)
+        if(identity MATCHES " ([0-9]+)\\.0+$")
+            if(CMAKE_MATCH_1 LESS earliest_in_seconds)
+                set(older TRUE)
+            endif()
+        elseif(identity MATCHES " ([0-9.]+)$" AND CMAKE_MATCH_1 VERSION_LESS start)
+            set(older TRUE)
+        endif()
+        if(older)
             set(identity "")
             set(why "not written by this install")
         endif()

@@ -729,6 +729,9 @@ TEST_F(Install, IntoAPrefixOfAnOddNameRemovesJustThatOrRefusesIt)
         {"apps%v2", "apps%v2"},
         {"apps\tv2", "apps\tv2"},
         {"apps v2 ", "apps v2"}, // CMake drops a blank at the end
+        // Through a link to a folder, and its parent: the system takes the
+        // link's, where the path's words alone would give the prefixes'.
+        {"link/../v3", "real/v3"},
     };
     for (const Case& c : cases) {
         const fs::path base = folder / "prefixes";
@@ -736,6 +739,12 @@ TEST_F(Install, IntoAPrefixOfAnOddNameRemovesJustThatOrRefusesIt)
         const std::vector<fs::path> others = {base / "apps", base / "v2"};
         fs::remove_all(base);
         put(others);
+        std::vector<std::string> left = {"apps", "v2"};
+        if (c.prefix.starts_with("link/")) {
+            fs::create_directories(base / "real/deep");
+            fs::create_directory_symlink("real/deep", base / "link");
+            left = {"apps", "link", "v2"};
+        }
         const std::string shown = std::regex_replace(prefix.string(), std::regex("\n"), "\\n");
         const std::string recorded = readFile(record);
         const Outcome installed = install(prefix.string());
@@ -753,7 +762,7 @@ TEST_F(Install, IntoAPrefixOfAnOddNameRemovesJustThatOrRefusesIt)
         const Outcome removed = uninstall();
         EXPECT_EQ(removed.status != 0, c.into.empty())
             << shown << ": " << removed.out << removed.err;
-        EXPECT_EQ(filesBelow(base), (std::vector<std::string>{"apps", "v2"})) << shown;
+        EXPECT_EQ(filesBelow(base), left) << shown;
         expectUntouched(others);
     }
 }

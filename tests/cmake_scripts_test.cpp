@@ -199,6 +199,33 @@ TEST_F(Build, KeepsEveryByteOfAPathInTheInstallRecordAsData)
         << "the path read back is not the path written";
 }
 
+TEST_F(Build, RecordsAndRemovesAnInstallIntoTheRootFolder)
+{
+    // The install's steps as an install with the prefix / runs them, on a
+    // file that it wrote: every file is below /, and its removal takes it.
+    const fs::path written = folder / "bin" / "quendal";
+    const fs::path record = folder / "install_record.cmake";
+    const fs::path script = folder / "install.cmake";
+    writeFile(script, "set(CMAKE_INSTALL_PREFIX /)\n"
+                      "set(QUENDAL_INSTALL_RECORD \"${FOLDER}/install_record.cmake\")\n"
+                      "set(QUENDAL_INSTALL_STEP check)\n"
+                      "include(\"${SCRIPT}\")\n"
+                      "file(WRITE \"${FOLDER}/bin/quendal\" quendal)\n"
+                      "set(QUENDAL_INSTALL_STEP record)\n"
+                      "set(CMAKE_INSTALL_MANIFEST_FILES \"${FOLDER}/bin/quendal\")\n"
+                      "include(\"${SCRIPT}\")\n");
+    const Outcome installed =
+        run({CMAKE_COMMAND, "-DSCRIPT=" SOURCE_DIR "/cmake/install_record.cmake",
+             "-DFOLDER=" + folder.string(), "-P", script.string()});
+    ASSERT_EQ(installed.status, 0) << installed.err;
+    EXPECT_EQ(installed.err, "");
+    const Outcome removed = run(
+        {CMAKE_COMMAND, "-DRECORD=" + record.string(), "-P", SOURCE_DIR "/cmake/uninstall.cmake"});
+    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+    EXPECT_FALSE(fs::exists(written)) << removed.out << removed.err;
+    EXPECT_FALSE(fs::exists(record));
+}
+
 // A package is made only where it holds one of quendal's programs by its
 // very name: a member whose name merely starts with it is none.
 TEST_F(Build, MakesNoPackageThatHoldsNoneOfQuendalsPrograms)
