@@ -134,6 +134,7 @@ TEST(LeftBehind, NamesWhatARunLeftAndNothingElse)
         std::vector<std::string> named;
         bool faketime = false;
         std::vector<std::string> before = {};
+        bool readable = true;
     };
     // A process that runs under faketime's name, as another run's may.
     const ScratchFolder programs;
@@ -167,6 +168,7 @@ TEST(LeftBehind, NamesWhatARunLeftAndNothingElse)
          {},
          true,
          {"faketime_shm_999999998"}},
+        {"the folder itself, gone", {}, {}, false, {}, false},
     };
     for (const Case& c : cases)
         for (const std::string folderName : {"folder", "[odd] folder"}) {
@@ -187,11 +189,16 @@ TEST(LeftBehind, NamesWhatARunLeftAndNothingElse)
             // Reached through a link, as a project may be.
             fs::create_directory_symlink(folder, scratch.path() / "link");
             const std::string link = (scratch.path() / "link").string();
+            if (!c.readable)
+                fs::remove_all(folder);
             const Outcome checked = c.faketime
                                         ? run({SOURCE_DIR "/scripts/left-behind", "--faketime",
                                                link, (scratch.path() / "listing").string()})
                                         : run({SOURCE_DIR "/scripts/left-behind", link, "kept"});
-            EXPECT_EQ(checked.status, c.named.empty() ? 0 : 1) << c.what << ": " << checked.err;
+            EXPECT_EQ(checked.status, c.named.empty() && c.readable ? 0 : 1)
+                << c.what << ": " << checked.err;
+            EXPECT_EQ(contains(checked.err, "cannot be read"), !c.readable)
+                << c.what << ": " << checked.err;
             std::size_t lines = 0;
             for (const std::string& line : linesOf(checked.err))
                 lines += line.starts_with("  ");
@@ -210,15 +217,29 @@ TEST(Isolated, LeavesTheHomeAsItIsButForTheProject)
     const fs::path home = scratch.path() / "home";
     const fs::path project = home / "src" / "quendal [x]";
     fs::create_directories(project);
+    fs::create_directories(home / "mounted");
     std::ofstream(home / ".profile") << "there before\n";
     const std::string inside = R"(
 touch "$HOME/new"; echo "home new $?"
 chmod 600 "$HOME/.profile"; echo "home mode $?"
+touch "$HOME/mounted/new"; echo "home's mount new $?"
 touch "$PWD/made" && echo "project made"
 touch /dev/shm/quendal-isolated-$$ && echo "shm $$")";
-    const Outcome outcome =
-        run({"sh", "-c", "cd \"$1\" && HOME=\"$2\" exec \"$3\" sh -c \"$4\"", "sh",
-             project.string(), home.string(), SOURCE_DIR "/scripts/isolated", inside});
+    // As root, with a file system mounted in the home, as another disk may be.
+    const std::vector<std::string> withAMount =
+        geteuid() == 0
+            ? std::vector<std::string>{"unshare",
+                                       "--mount",
+                                       "--propagation",
+                                       "private",
+                                       "sh",
+                                       "-c",
+                                       "mount -t tmpfs quendal-test \"$0\" && exec \"$@\"",
+                                       (home / "mounted").string()}
+            : std::vector<std::string>{};
+    const Outcome outcome = run(joined(
+        withAMount, {"sh", "-c", "cd \"$1\" && HOME=\"$2\" exec \"$3\" sh -c \"$4\"", "sh",
+                     project.string(), home.string(), SOURCE_DIR "/scripts/isolated", inside}));
     EXPECT_TRUE(contains(outcome.out, "project made")) << outcome.out << outcome.err;
     EXPECT_TRUE(fs::exists(project / "made"));
     const std::string shm = outcome.out.substr(outcome.out.rfind("shm ") + 4);
@@ -226,6 +247,7 @@ touch /dev/shm/quendal-isolated-$$ && echo "shm $$")";
     if (geteuid() == 0) {
         EXPECT_TRUE(contains(outcome.out, "home new 1")) << outcome.out << outcome.err;
         EXPECT_TRUE(contains(outcome.out, "home mode 1")) << outcome.out << outcome.err;
+        EXPECT_TRUE(contains(outcome.out, "home's mount new 1")) << outcome.out << outcome.err;
         EXPECT_FALSE(fs::exists(home / "new"));
         EXPECT_EQ(fs::status(home / ".profile").permissions(),
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
