@@ -82,25 +82,30 @@ endforeach()
 
 # A CPU no longer built leaves nothing behind: no tree and no package that
 # an older source made, whether it is no longer asked for or its toolchain
-# file is gone. What goes is what a cross build made: its tree, a build of
-# quendal or the folder made for one before it was built, and the stamps of
-# its steps.
+# file is gone. What goes is what a cross build made and nothing else of the
+# folder: the folder of its steps' stamps, and its tree, which those stamps
+# say was made for it, or which its cache says was configured by its
+# toolchain file.
 # The build's folder is taken as it is, not as a pattern: a * or a ? in its
 # name is put in brackets, which the name cannot hold (cmake/build_folder.cmake).
 string(REGEX REPLACE "([*?])" "[\\1]" build_folder "${PROJECT_BINARY_DIR}")
 file(GLOB made LIST_DIRECTORIES true ${build_folder}/linux-* ${build_folder}/quendal_*-prefix)
+set(leftovers "")
 foreach(folder IN LISTS made)
     get_filename_component(name ${folder} NAME)
     string(REGEX REPLACE "^linux-|^quendal_|-prefix$" "" cpu "${name}")
-    if(cpu IN_LIST QUENDAL_CROSS_CPUS OR NOT IS_DIRECTORY ${folder})
+    if(cpu IN_LIST QUENDAL_CROSS_CPUS OR NOT IS_DIRECTORY ${folder} OR NOT cpu MATCHES "^[a-z0-9]+$")
         continue()
     endif()
-    file(GLOB inside ${folder}/*)
-    set(project "")
+    set(configured_by "")
     if(EXISTS ${folder}/CMakeCache.txt)
-        file(STRINGS ${folder}/CMakeCache.txt project REGEX "^CMAKE_PROJECT_NAME:")
+        file(STRINGS ${folder}/CMakeCache.txt configured_by
+             REGEX "^CMAKE_TOOLCHAIN_FILE:[A-Z]+=.*/cmake/toolchains/linux-${cpu}\\.cmake$")
     endif()
-    if(NOT inside OR project MATCHES "=quendal$" OR EXISTS ${folder}/src/quendal_${cpu}-stamp)
-        file(REMOVE_RECURSE ${folder})
+    if(configured_by OR EXISTS ${PROJECT_BINARY_DIR}/quendal_${cpu}-prefix/src/quendal_${cpu}-stamp)
+        list(APPEND leftovers ${folder})
     endif()
+endforeach()
+foreach(folder IN LISTS leftovers)
+    file(REMOVE_RECURSE ${folder})
 endforeach()

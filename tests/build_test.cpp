@@ -102,10 +102,16 @@ TEST_F(Build, LeavesNothingOfACpuWhoseToolchainFileIsGone)
     ASSERT_EQ(built.status, 0) << built.out << built.err;
     const fs::path goneTree = tree / ("linux-" + gone);
     ASSERT_TRUE(fs::exists(goneTree / ("quendal_" + version + "_" + gone + ".deb")));
-    // A folder of the user's, beside the cross builds' own, and another
-    // tree's build for that CPU.
+    // Folders of the user's, beside the cross builds' own, named as theirs
+    // are: one with a file, empty ones, and a build of quendal of the
+    // user's own; and another tree's build for that CPU.
     fs::create_directories(tree / "linux-notes");
     std::ofstream(tree / "linux-notes/notes.txt") << "mine\n";
+    const std::vector<fs::path> mine = {tree / "linux-empty", tree / "quendal_mine-prefix",
+                                        tree / "linux-debug"};
+    for (const fs::path& folder : mine)
+        fs::create_directories(folder);
+    std::ofstream(tree / "linux-debug/CMakeCache.txt") << "CMAKE_PROJECT_NAME:STATIC=quendal\n";
     const fs::path otherTree = folder / "tree-other" / ("linux-" + gone);
     fs::create_directories(otherTree);
     fs::copy_file(goneTree / "CMakeCache.txt", otherTree / "CMakeCache.txt");
@@ -116,6 +122,9 @@ TEST_F(Build, LeavesNothingOfACpuWhoseToolchainFileIsGone)
     EXPECT_FALSE(fs::exists(goneTree)) << "its tree and packages are still there";
     EXPECT_FALSE(fs::exists(tree / ("quendal_" + gone + "-prefix")));
     EXPECT_EQ(readFile(tree / "linux-notes/notes.txt"), "mine\n");
+    for (const fs::path& folder : mine)
+        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+    EXPECT_TRUE(fs::exists(tree / "linux-debug/CMakeCache.txt"));
     EXPECT_TRUE(fs::exists(otherTree / "CMakeCache.txt"));
 }
 
