@@ -5,8 +5,8 @@
 # that are read-only and bound at start, and a protected stack, stack-clash
 # and control-flow protection wherever the CPU's compiler has them. It links
 # with --as-needed and the compiler's static helpers, so against the C
-# library alone, and the build leaves it
-# without symbols or the toolchain's .comment, as the package ships it.
+# library alone, and the build leaves it without symbols or the toolchain's
+# .comment, as the package ships it.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 include(CheckPIESupported)
@@ -15,8 +15,8 @@ check_pie_supported()
 set_target_properties(quendal PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # The calculation is linked into quendal, so it is compiled as quendal is,
 # with its protections (below) and as PIE code: a compiler that makes no PIE
-# code unless asked (hppa's, m68k's, alpha's)
-# would leave it fixed in a program loaded anywhere, which then crashes.
+# code unless asked (hppa's, m68k's, alpha's) would leave it fixed in a
+# program loaded anywhere, which then crashes.
 target_compile_options(quendal_core PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
 target_compile_options(quendal PRIVATE -Wformat -Werror=format-security)
 # The C library's fortified calls need the optimiser; level 3 checks the
