@@ -225,9 +225,12 @@ chmod 600 "$HOME/.profile"; echo "home mode $?"
 touch "$HOME/mounted/new"; echo "home's mount new $?"
 touch "$PWD/made" && echo "project made"
 touch /dev/shm/quendal-isolated-$$ && echo "shm $$")";
-    // As root, with a file system mounted in the home, as another disk may be.
+    // As root, with a file system mounted in the home, as another disk may be;
+    // where the root is no mount, as in a chroot, the home is left as it is.
+    const bool asRoot = geteuid() == 0;
+    const bool rootIsAMount = run({"mountpoint", "-q", "/"}).status == 0;
     const std::vector<std::string> withAMount =
-        geteuid() == 0
+        asRoot && rootIsAMount
             ? std::vector<std::string>{"unshare",
                                        "--mount",
                                        "--propagation",
@@ -244,7 +247,7 @@ touch /dev/shm/quendal-isolated-$$ && echo "shm $$")";
     EXPECT_TRUE(fs::exists(project / "made"));
     const std::string shm = outcome.out.substr(outcome.out.rfind("shm ") + 4);
     const fs::path shared = "/dev/shm/quendal-isolated-" + linesOf(shm).at(0);
-    if (geteuid() == 0) {
+    if (asRoot && rootIsAMount) {
         EXPECT_TRUE(contains(outcome.out, "home new 1")) << outcome.out << outcome.err;
         EXPECT_TRUE(contains(outcome.out, "home mode 1")) << outcome.out << outcome.err;
         EXPECT_TRUE(contains(outcome.out, "home's mount new 1")) << outcome.out << outcome.err;
@@ -255,6 +258,9 @@ touch /dev/shm/quendal-isolated-$$ && echo "shm $$")";
         EXPECT_FALSE(fs::exists(shared)) << "the /dev/shm of the machine was written";
     } else {
         EXPECT_TRUE(contains(outcome.out, "home new 0")) << outcome.out << outcome.err;
+        EXPECT_EQ(contains(outcome.err, "stays writable"), asRoot) << outcome.err;
+        if (asRoot && run({"mountpoint", "-q", "/dev/shm"}).status == 0)
+            EXPECT_FALSE(fs::exists(shared)) << "the /dev/shm of the machine was written";
     }
     fs::remove(shared);
 }
