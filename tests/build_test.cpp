@@ -589,17 +589,17 @@ std::vector<std::string> onReadOnlyFolders(const std::vector<fs::path>& folders,
                                            const std::vector<std::string>& command)
 {
     std::vector<std::string> line = {
-        "unshare",
-        geteuid() == 0 ? "-m" : "-rm",
-        "sh",
-        "-c",
+        "sh", "-c",
         "while [ \"$1\" != -- ]; do mount --bind \"$1\" \"$1\" && "
         "mount -o remount,bind,ro \"$1\" || exit 99; shift; done; shift; exec \"$@\"",
         "sh"};
     for (const fs::path& folder : folders)
         line.push_back(folder.string());
     line.push_back("--");
-    return joined(line, command);
+    std::vector<std::string> mountedOn;
+    for (const fs::path& folder : folders)
+        mountedOn.push_back(folder.string());
+    return withMountsOfItsOwn(mountedOn, joined(line, command));
 }
 
 // A tree of the test's own with what an install puts in, and its install

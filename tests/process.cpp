@@ -146,3 +146,28 @@ std::vector<std::string> withoutPrivileges(std::vector<std::string> command)
         return command;
     return joined({"setpriv", "--bounding-set=-all", "--inh-caps=-all", "--"}, command);
 }
+
+std::vector<std::string> withMountsOfItsOwn(const std::vector<std::string>& mountedOn,
+                                            const std::vector<std::string>& command)
+{
+    std::vector<std::string> line = {"unshare", "--mount", "--propagation", "unchanged"};
+    if (geteuid() != 0)
+        line.push_back("--map-root-user");
+    line.insert(
+        line.end(),
+        {"sh", "-c",
+         "if mount --make-rprivate / 2>/dev/null; then\n"
+         "    while [ \"$1\" != -- ]; do shift; done\n"
+         "else\n"
+         "    while [ \"$1\" != -- ]; do\n"
+         "        mount --make-private \"$(findmnt -n -o TARGET --target \"$1\")\" || exit 99\n"
+         "        shift\n"
+         "    done\n"
+         "fi\n"
+         "shift\n"
+         "exec \"$@\"",
+         "sh"});
+    line.insert(line.end(), mountedOn.begin(), mountedOn.end());
+    line.push_back("--");
+    return joined(line, command);
+}

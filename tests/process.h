@@ -41,6 +41,14 @@ bool onPath(const std::string& program);
 std::vector<std::string> asNobodyWhereRoot(const std::string& folder, const std::string& owned,
                                            std::vector<std::string> command);
 
+// A command in a mount namespace of its own (and a user namespace of its
+// own where the tests are not root), where what it mounts on each path of
+// mountedOn reaches no other namespace: every mount is made private where
+// the root is a mount, and else, as in a chroot, where the mount that holds
+// the root cannot be named, each mount that holds one of those paths.
+std::vector<std::string> withMountsOfItsOwn(const std::vector<std::string>& mountedOn,
+                                            const std::vector<std::string>& command);
+
 // A command bound by the files' modes as any user is: where the tests run as
 // root, with none of root's capabilities, so that it still owns what root
 // owns and reaches what root reaches, the project under a closed /root too.

@@ -482,10 +482,10 @@ TEST_P(EveryBuild, TellsItsZoneWithoutProc)
     SKIP_WITHOUT("unshare");
     const std::vector<std::string> quendal = GetParam().command;
     // A mount namespace of its own; a user's own too, where it is not root.
-    const Outcome outcome =
-        run(joined({"unshare", geteuid() == 0 ? "-m" : "-rm", "sh", "-c",
-                    "mount -t tmpfs none /proc && exec \"$@\"", "sh"},
-                   underFakeTime(offsetTo(moments[1]), quendal, "right/Pacific/Kiritimati")));
+    const Outcome outcome = run(withMountsOfItsOwn(
+        {"/proc"},
+        joined({"sh", "-c", "mount -t tmpfs none /proc && exec \"$@\"", "sh"},
+               underFakeTime(offsetTo(moments[1]), quendal, "right/Pacific/Kiritimati"))));
     if (contains(outcome.err, "unshare failed"))
         GTEST_SKIP() << "no mount namespace here: " << outcome.err;
     EXPECT_EQ(outcome.out, reportOf("Tue  6/16/2026", 2)) << outcome.err;
