@@ -160,7 +160,7 @@ std::vector<std::string> withMountsOfItsOwn(const std::vector<std::string>& moun
          "    while [ \"$1\" != -- ]; do shift; done\n"
          "else\n"
          "    while [ \"$1\" != -- ]; do\n"
-         "        mount --make-private \"$(findmnt -n -o TARGET --target \"$1\")\" || exit 99\n"
+         "        mount --make-private \"$(findmnt -n -f -o TARGET --target \"$1\")\" || exit 99\n"
          "        shift\n"
          "    done\n"
          "fi\n"
