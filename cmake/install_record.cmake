@@ -34,9 +34,8 @@ endfunction()
 # The record, written afresh, marks the moment the install starts: a file
 # of the manifest whose change time is older was not written by it, as
 # where CMake names a file of another's that it then fails to write over.
-# The record's time is in nanoseconds; where the prefix's file system keeps
-# whole seconds, or even ones alone (ext4 with small inodes, FAT), a file
-# is older where it is by more than that rounding.
+# The record's time is in nanoseconds, a file's as its file system keeps it
+# (quendal_written_since).
 function(quendal_start_record record)
     set(lines "")
     if(EXISTS "${record}")
@@ -76,8 +75,6 @@ endfunction()
 function(quendal_record_install manifest how)
     get_property(record GLOBAL PROPERTY quendal_install_record)
     get_property(start GLOBAL PROPERTY quendal_install_start)
-    string(REGEX REPLACE "[.].*" "" earliest_in_seconds "${start}")
-    math(EXPR earliest_in_seconds "${earliest_in_seconds} - 1")
     # CMake names each file by the prefix's words, a .. taking away the word
     # before it; the system follows a symbolic link before a .. instead, and
     # that is where the files are.
@@ -108,15 +105,11 @@ function(quendal_record_install manifest how)
             set(file "${root_folder}/${below_root}")
             quendal_identity_of("${file}" identity why)
         endif()
-        set(older FALSE)
-        if(identity MATCHES " ([0-9]+)\\.0+$")
-            if(CMAKE_MATCH_1 LESS earliest_in_seconds)
-                set(older TRUE)
-            endif()
-        elseif(identity MATCHES " ([0-9.]+)$" AND CMAKE_MATCH_1 VERSION_LESS start)
-            set(older TRUE)
+        set(since TRUE)
+        if(identity MATCHES " ([0-9.]+)$")
+            quendal_written_since("${CMAKE_MATCH_1}" "${start}" since)
         endif()
-        if(older)
+        if(NOT since)
             set(identity "")
             set(why "not written by this install")
         endif()

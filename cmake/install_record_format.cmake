@@ -84,3 +84,23 @@ function(quendal_identity_of file out_var why_var)
     set(${out_var} "${identity}" PARENT_SCOPE)
     set(${why_var} "${why}" PARENT_SCOPE)
 endfunction()
+
+# Whether a file whose change time is CTIME, as stat gives it in seconds
+# with nine decimals, was written at START or later, as fine as its file
+# system tells: where it keeps whole seconds, as ext4 with small inodes
+# does, or even ones alone, as FAT does, a time up to a second before the
+# second of START is that second rounded down.
+function(quendal_written_since ctime start out_var)
+    set(since TRUE)
+    if(ctime MATCHES "^([0-9]+)\\.0+$")
+        set(second ${CMAKE_MATCH_1})
+        string(REGEX REPLACE "[.].*" "" earliest "${start}")
+        math(EXPR earliest "${earliest} - 1")
+        if(second LESS earliest)
+            set(since FALSE)
+        endif()
+    elseif(ctime VERSION_LESS start)
+        set(since FALSE)
+    endif()
+    set(${out_var} ${since} PARENT_SCOPE)
+endfunction()

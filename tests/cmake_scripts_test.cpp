@@ -226,6 +226,42 @@ TEST_F(Build, RecordsAndRemovesAnInstallIntoTheRootFolder)
     EXPECT_FALSE(fs::exists(record));
 }
 
+TEST_F(Build, TakesAFileAsWrittenByTheInstallAsFineAsItsFileSystemTells)
+{
+    // A change time against the install's start, both as stat gives them:
+    // in whole seconds, where the file system keeps no more, that second
+    // may be the start's rounded down, by up to a second for FAT's even
+    // ones; in nanoseconds, it is the time itself.
+    struct Case {
+        const char* changed;
+        const char* start;
+        bool since;
+    };
+    const Case cases[] = {
+        {"1798239534.000000000", "1798239534.250000000", true},
+        {"1798239534.000000000", "1798239535.900000000", true},
+        {"1798239534.000000000", "1798239536.000000000", false},
+        {"1798239534.000000000", "1798239533.999999999", true},
+        {"1798239534.249999999", "1798239534.250000000", false},
+        {"1798239534.250000001", "1798239534.250000000", true},
+        {"1798239533.999999999", "1798239534.000000000", false},
+    };
+    std::string script = "include(\"${FORMAT}\")\n";
+    for (const Case& c : cases)
+        script += std::string("quendal_written_since(") + c.changed + " " + c.start +
+                  " since)\nmessage(\"${since}\")\n";
+    writeFile(folder / "since.cmake", script);
+    const Outcome ran =
+        run({CMAKE_COMMAND, "-DFORMAT=" SOURCE_DIR "/cmake/install_record_format.cmake", "-P",
+             (folder / "since.cmake").string()});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::vector<std::string> said = linesOf(ran.err);
+    ASSERT_EQ(said.size(), std::size(cases)) << ran.err;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(said[i], cases[i].since ? "TRUE" : "FALSE")
+            << cases[i].changed << " against " << cases[i].start;
+}
+
 // A package is made only where it holds one of quendal's programs by its
 // very name: a member whose name merely starts with it is none.
 TEST_F(Build, MakesNoPackageThatHoldsNoneOfQuendalsPrograms)
