@@ -103,15 +103,21 @@ Outcome Wine::runAt(const std::string& fakeTime, const std::vector<std::string>&
                     const fs::path& in)
 {
     // Now and then, on a loaded machine, Wine starts a program that writes
-    // nothing at all and ends at once: every run here writes something, so
-    // such a run is run again, three times in all, saying so. A Wine that
-    // cannot run the program writes nothing every time, and still fails.
+    // nothing at all and ends at once, or its cmd says that it could not
+    // start one at all (ShellExecuteEx's "Internal error"): every run here
+    // writes something of the program's, so such a run is run again, three
+    // times in all, saying so. A Wine that cannot run the program fails so
+    // every time, and still fails.
     Outcome outcome;
     for (int attempt = 1; attempt <= 3; ++attempt) {
         outcome = run(wine(underFakeTime(fakeTime, command, "", wineSeconds), in));
-        if (!outcome.out.empty() || !outcome.err.empty())
+        const bool wroteNothing = outcome.out.empty() && outcome.err.empty();
+        const bool startedNothing =
+            outcome.out.find("ShellExecuteEx failed: Internal error.") != std::string::npos;
+        if (!wroteNothing && !startedNothing)
             break;
-        std::cerr << "Wine wrote nothing and ended with " << outcome.status
+        std::cerr << "Wine " << (wroteNothing ? "wrote nothing" : "started no program")
+                  << " and ended with " << outcome.status
                   << (attempt < 3 ? "; running it again\n" : "\n");
     }
     EXPECT_NE(outcome.status, killedByItsTimeLimit)
