@@ -316,16 +316,23 @@ TEST_F(Build, MakesNoPackageThatHoldsNoneOfQuendalsPrograms)
         }
 }
 
+// The commands that build a target in a tree, as its build tool lists them.
+Outcome commandsThatBuild(const std::string& target, const std::string& tree)
+{
+    const Outcome commands = std::string(CMAKE_GENERATOR_NAME).find("Ninja") != std::string::npos
+                                 ? run({"ninja", "-C", tree, "-t", "commands", target})
+                                 : run({"make", "-n", "-B", "-C", tree, target});
+    EXPECT_EQ(commands.status, 0) << commands.err;
+    return commands;
+}
+
 // The line that builds a program of another platform in a tree, as the
 // build's tool would run it, without its sources and its output: its
 // compiler and flags.
 std::vector<std::string> flagsThatBuild(const std::string& target,
                                         const std::string& tree = BINARY_DIR)
 {
-    const Outcome commands = std::string(CMAKE_GENERATOR_NAME).find("Ninja") != std::string::npos
-                                 ? run({"ninja", "-C", tree, "-t", "commands", target})
-                                 : run({"make", "-n", "-B", "-C", tree, target});
-    EXPECT_EQ(commands.status, 0) << commands.err;
+    const Outcome commands = commandsThatBuild(target, tree);
     std::vector<std::string> flags;
     for (const std::string& line : linesOf(commands.out)) {
         if (!contains(line, "SOURCE_DATE_EPOCH=") || !contains(line, " -o "))
@@ -418,10 +425,7 @@ TEST(CrossBuilds, TakeTheBuildsWarnings)
 std::map<std::string, std::vector<std::string>>
 protectionsOfTheGlibcQuendal(const std::string& tree)
 {
-    const Outcome commands = std::string(CMAKE_GENERATOR_NAME).find("Ninja") != std::string::npos
-                                 ? run({"ninja", "-C", tree, "-t", "commands", "quendal"})
-                                 : run({"make", "-n", "-B", "-C", tree, "quendal"});
-    EXPECT_EQ(commands.status, 0) << commands.err;
+    const Outcome commands = commandsThatBuild("quendal", tree);
     std::map<std::string, std::vector<std::string>> protections;
     for (const std::string& line : linesOf(commands.out)) {
         if (!contains(line, ".cpp.o -c "))
