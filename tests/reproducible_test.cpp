@@ -84,6 +84,18 @@ bool madeAllThatTheBuildDid(const std::vector<std::string>& made, const std::str
     return std::includes(made.begin(), made.end(), built.begin(), built.end());
 }
 
+// The packages in a folder that CPack made them in, by their names, in
+// order: its files, beside CPack's own folder.
+std::vector<std::string> packagesIn(const fs::path& folder)
+{
+    std::vector<std::string> packages;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file())
+            packages.push_back(entry.path().filename().string());
+    std::sort(packages.begin(), packages.end());
+    return packages;
+}
+
 // The packages that CPack makes of a configured tree, of the kinds that this
 // build makes, by their names, in order.
 std::vector<std::string> packagesOf(const fs::path& tree, const fs::path& into)
@@ -91,20 +103,16 @@ std::vector<std::string> packagesOf(const fs::path& tree, const fs::path& into)
     const Outcome cpack = run({CPACK_COMMAND, "-G", CPACK_GENERATORS, "--config",
                                (tree / "CPackConfig.cmake").string(), "-B", into.string()});
     EXPECT_EQ(cpack.status, 0) << cpack.out << cpack.err;
-    std::vector<std::string> packages;
-    for (const auto& entry : fs::directory_iterator(into))
-        if (entry.is_regular_file())
-            packages.push_back(entry.path().filename().string());
-    std::sort(packages.begin(), packages.end());
-    return packages;
+    return packagesIn(into);
 }
 
 // Expects a tree that a test built to hold the release, each artefact of
-// these and each package that CPack makes of it byte for byte as this build
-// made them; the packages made in the scratch folder, whose name has no
-// blank, which rpmbuild cannot work in. from says where the tree came from.
+// these and each package that CPack made of it, in made, byte for byte as
+// this build made them; this build's packages made in the scratch folder,
+// whose name has no blank, which rpmbuild cannot work in. from says where
+// the tree came from.
 void expectTheRelease(const fs::path& tree, const std::vector<std::string>& artifacts,
-                      const fs::path& scratch, const std::string& from)
+                      const fs::path& made, const fs::path& scratch, const std::string& from)
 {
     for (const std::string& artifact : artifacts) {
         const std::string bytes = readFile(fs::path(BINARY_DIR) / artifact);
@@ -113,10 +121,9 @@ void expectTheRelease(const fs::path& tree, const std::vector<std::string>& arti
     }
     const std::vector<std::string> released = packagesOf(BINARY_DIR, scratch / "released");
     EXPECT_FALSE(released.empty());
-    EXPECT_EQ(packagesOf(tree, scratch / "made"), released);
+    EXPECT_EQ(packagesIn(made), released);
     for (const std::string& package : released)
-        EXPECT_TRUE(readFile(scratch / "released" / package) ==
-                    readFile(scratch / "made" / package))
+        EXPECT_TRUE(readFile(scratch / "released" / package) == readFile(made / package))
             << package << " " << from;
 }
 
@@ -124,15 +131,18 @@ void expectTheRelease(const fs::path& tree, const std::vector<std::string>& arti
 // of, built once for them all: the source tarball unpacked where no git
 // checkout is, at another path than this build's, with every file's time
 // changed, and built by a clock a day ahead, with no date given, for every
-// CPU that this build made quendal for; then with the tests that are run
-// there, and no others. CTest builds it before the tests that need it and
-// removes it after them (the fixture release_tree of tests/CMakeLists.txt);
-// it is named for this build, whose tests may run beside another's.
+// CPU that this build made quendal for, and packaged; then with the tests
+// that are run there, and no others (after the packages, which CPack would
+// make only once it had built every test program). CTest builds it before
+// the tests that need it and removes it after them (the fixture release_tree
+// of tests/CMakeLists.txt); it is named for this build, whose tests may run
+// beside another's.
 const fs::path releaseTree =
     fs::temp_directory_path() /
     ("quendal-release-tree-" + std::to_string(std::hash<std::string>{}(BINARY_DIR)));
 const fs::path releaseSources = releaseTree / ("quendal-" + version);
 const fs::path releaseBuild = releaseSources / "build";
+const fs::path releasePackages = releaseTree / "packages";
 // The tests run there, by their labels, and the programs that hold them.
 const std::string releaseTests = "^(unit|linux|binary)$";
 const std::string releaseTestPrograms = "unit_tests weekday_range_test linux_tests binary_tests";
@@ -156,6 +166,7 @@ TEST(ReleaseTree, IsUnpackedAndBuiltElsewhereADayLater)
         "-DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUENDAL_LINUX_CPUS=\"$5\" "
         ">/dev/null;"
         "cmake --build \"$1/build\" >/dev/null;"
+        "\"$7\" -G \"$8\" --config \"$1/build/CPackConfig.cmake\" -B \"$9\" >/dev/null;"
         "cmake -S \"$1\" -B \"$1/build\" -DBUILD_TESTING=ON >/dev/null;"
         "cmake --build \"$1/build\" --target $6 >/dev/null";
     // The clock alone a day ahead: files keep their true times, or make
@@ -163,7 +174,8 @@ TEST(ReleaseTree, IsUnpackedAndBuiltElsewhereADayLater)
     const Outcome built =
         run(underFakeTime("+1d", {"env", "-u", "SOURCE_DATE_EPOCH", "NO_FAKE_STAT=1", "sh", "-c",
                                   script, "sh", releaseSources.string(), "2001-02-03 04:05:06",
-                                  CMAKE_GENERATOR_NAME, CXX_COMPILER, cpus, releaseTestPrograms}));
+                                  CMAKE_GENERATOR_NAME, CXX_COMPILER, cpus, releaseTestPrograms,
+                                  CPACK_COMMAND, CPACK_GENERATORS, releasePackages.string()}));
     ASSERT_EQ(built.status, 0) << endOf(built.out, 4000) << built.err;
 }
 
@@ -187,7 +199,8 @@ TEST(Reproducible, TwoTreesAtTwoPathsGiveTheSameBytes)
         const std::vector<std::string> made = madeForCpu(BINARY_DIR, build->cpu);
         artifacts.insert(artifacts.end(), made.begin(), made.end());
     }
-    expectTheRelease(releaseBuild, artifacts, scratch.path(), "in the release tree");
+    expectTheRelease(releaseBuild, artifacts, releasePackages, scratch.path(),
+                     "in the release tree");
 }
 
 TEST(Reproducible, FromTheSourceTarballItsProgramsPassTheirTests)
@@ -245,7 +258,8 @@ TEST(Reproducible, ACheckoutWithWindowsLineEndsGivesTheSameBytes)
     std::vector<std::string> artifacts = programsAndSources();
     std::erase_if(artifacts,
                   [](const std::string& artifact) { return artifact.starts_with("linux-"); });
-    expectTheRelease(sources / "build", artifacts, folder, "from the checkout");
+    packagesOf(sources / "build", folder / "made");
+    expectTheRelease(sources / "build", artifacts, folder / "made", folder, "from the checkout");
 }
 
 } // namespace

@@ -141,15 +141,19 @@ private:
 };
 
 // zdump lists each zone's transitions, and the second before each, as glibc
-// tells them: the instant in UT (leap seconds counted, in a right/ zone)
-// and its local time. The instant comes back from glibc's own timegm with
-// the zone in force; the reader's local time at it must be zdump's. Each
-// zone is also held to glibc at moments of the tests, past its table too,
-// for the zones that have no transitions.
+// tells them: the instant in UT (leap seconds counted, in a right/ zone) and
+// its local time. From 1800, before any zone's first transition (the earliest
+// is in 1834), to 2100, decades into each zone's rule past its table: zdump's
+// own span, -500 to 2500, takes seven times as long and adds only more years of
+// the same rules. The instant comes back from glibc's own timegm with the zone
+// in force; the reader's local time at it must be zdump's. Each zone is also
+// held to glibc at moments of the tests, past its table too, for the zones that
+// have no transitions.
 TEST_P(SystemZones, GiveZdumpsLocalTimeAtEachTransition)
 {
     const std::vector<std::string>& zones = zoneGroups.at(GetParam());
-    const Outcome dump = run(joined({"env", "TZDIR=" + zoneFolder.string(), "zdump", "-v"}, zones));
+    const Outcome dump = run(
+        joined({"env", "TZDIR=" + zoneFolder.string(), "zdump", "-v", "-c", "1800,2100"}, zones));
     ASSERT_EQ(dump.status, 0) << dump.err;
     AgainstGlibc reader;
     std::string current;
