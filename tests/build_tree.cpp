@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <regex>
 #include <unistd.h>
 
 bool copySources(const std::string& to)
@@ -46,12 +45,12 @@ std::vector<std::string> targetsOf(const std::string& tree)
 {
     // A line each, as Make ("... name") or Ninja ("name: phony") lists them.
     std::vector<std::string> targets;
-    const std::regex target("(\\.\\.\\. )?([^: ]+)(: .*)?");
     for (const std::string& line :
          linesOf(run({CMAKE_COMMAND, "--build", tree, "--target", "help"}).out)) {
-        std::smatch parts;
-        if (std::regex_match(line, parts, target))
-            targets.push_back(parts[2]);
+        const std::string named = line.starts_with("... ") ? line.substr(4) : line;
+        const std::string name = named.substr(0, named.find(": "));
+        if (!name.empty() && name.find_first_of(": ") == std::string::npos)
+            targets.push_back(name);
     }
     return targets;
 }

@@ -4,8 +4,7 @@
 #include "files.h"
 #include "process.h"
 #include "scratch.h"
-
-#include <regex>
+#include "text.h"
 
 namespace fs = std::filesystem;
 
@@ -37,10 +36,13 @@ std::string stackOf(const std::string& program)
     const Outcome headers = run({"readelf", "--program-headers", "-W", program});
     if (headers.status != 0)
         return "";
-    std::smatch stack;
-    if (!std::regex_search(headers.out, stack, std::regex("\n *GNU_STACK( +[^ ]+){5} +(RWE?) ")))
-        return "none";
-    return stack[2];
+    // "GNU_STACK offset address address size size RW 0x10": its flags.
+    for (const std::string& line : linesOf(headers.out))
+        if (const std::vector<std::string> fields = wordsOf(line);
+            fields.size() >= 7 && fields[0] == "GNU_STACK" &&
+            (fields[6] == "RW" || fields[6] == "RWE"))
+            return fields[6];
+    return "none";
 }
 
 std::string stackOfAProgramLinkedBy(const std::string& compiler)
