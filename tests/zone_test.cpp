@@ -140,22 +140,19 @@ private:
     Zone zone;
 };
 
-// zdump lists each zone's transitions, and the second before each, as glibc
-// tells them: the instant in UT (leap seconds counted, in a right/ zone) and
-// its local time. From 1800, before any zone's first transition (the earliest
-// is in 1834), to 2100, decades into each zone's rule past its table: zdump's
-// own span, -500 to 2500, takes seven times as long and adds only more years of
-// the same rules. The instant comes back from glibc's own timegm with the zone
-// in force; the reader's local time at it must be zdump's. Each zone is also
-// held to glibc at moments of the tests, past its table too, for the zones that
-// have no transitions.
-TEST_P(SystemZones, GiveZdumpsLocalTimeAtEachTransition)
+// Holds the reader to zdump at each transition of these zones in a span of
+// years ("1800,2100": from 1800 to the end of 2099), and at the moments of
+// the tests where asked, for the zones that have no transitions too. zdump
+// lists each transition, and the second before it, as glibc tells them: the
+// instant in UT (leap seconds counted, in a right/ zone) and its local time.
+// The instant comes back from glibc's own timegm with the zone in force; the
+// reader's local time at it must be zdump's.
+void expectZdumpsTimes(AgainstGlibc& reader, const std::vector<std::string>& zones,
+                       const std::string& years, bool atMoments)
 {
-    const std::vector<std::string>& zones = zoneGroups.at(GetParam());
-    const Outcome dump = run(
-        joined({"env", "TZDIR=" + zoneFolder.string(), "zdump", "-v", "-c", "1800,2100"}, zones));
+    const Outcome dump =
+        run(joined({"env", "TZDIR=" + zoneFolder.string(), "zdump", "-v", "-c", years}, zones));
     ASSERT_EQ(dump.status, 0) << dump.err;
-    AgainstGlibc reader;
     std::string current;
     // "Europe/Riga  Mon Apr 15 00:23:26 1918 UT = Mon Apr 15 03:00:00 1918 LST isdst=1 ..."
     for (const std::string& line : linesOf(dump.out)) {
@@ -165,8 +162,9 @@ TEST_P(SystemZones, GiveZdumpsLocalTimeAtEachTransition)
         if (const std::string name = line.substr(0, nameEnd); name != current) {
             current = name;
             reader.use(name);
-            for (const long long moment : moments)
-                reader.check(moment, name + " at " + std::to_string(moment));
+            if (atMoments)
+                for (const long long moment : moments)
+                    reader.check(moment, name + " at " + std::to_string(moment));
         }
         if (equals == std::string::npos)
             continue; // a line of the edges of time, which says NULL
@@ -181,7 +179,28 @@ TEST_P(SystemZones, GiveZdumpsLocalTimeAtEachTransition)
         }
         reader.check(timegm(&universal), line, &local);
     }
-    EXPECT_GE(reader.checked, static_cast<int>(zones.size() * std::size(moments))) << dump.err;
+}
+
+// Each zone from 1800, before any zone's first transition (the earliest is
+// in 1834), up to 2100, decades past every table; then on to 2500, as far as
+// zdump goes by itself, one zone of each rule that the group's zones keep
+// past their tables (their file's last line), which all of them give alike
+// there: zdump takes a second or so a zone for each century of a rule.
+TEST_P(SystemZones, GiveZdumpsLocalTimeAtEachTransition)
+{
+    const std::vector<std::string>& zones = zoneGroups.at(GetParam());
+    AgainstGlibc reader;
+    expectZdumpsTimes(reader, zones, "1800,2100", true);
+    EXPECT_GE(reader.checked, static_cast<int>(zones.size() * std::size(moments)));
+    std::map<std::string, std::string> zoneOfRule;
+    for (const std::string& zone : zones) {
+        const std::string data = readFile((zoneFolder / zone).string());
+        zoneOfRule.emplace(data.substr(data.rfind('\n', data.size() - 2) + 1), zone);
+    }
+    std::vector<std::string> ruled;
+    for (const auto& [rule, zone] : zoneOfRule)
+        ruled.push_back(zone);
+    expectZdumpsTimes(reader, ruled, "2100,2500", false);
     EXPECT_EQ(reader.wrong, 0) << "of " << reader.checked;
 }
 
