@@ -97,11 +97,13 @@ std::vector<std::string> packagesIn(const fs::path& folder)
 }
 
 // The packages that CPack makes of a configured tree, of the kinds that this
-// build makes, by their names, in order.
+// build makes, by their names, in order: dated as the tree's configuration
+// says, as the release tree's are, whatever date the tests were given.
 std::vector<std::string> packagesOf(const fs::path& tree, const fs::path& into)
 {
-    const Outcome cpack = run({CPACK_COMMAND, "-G", CPACK_GENERATORS, "--config",
-                               (tree / "CPackConfig.cmake").string(), "-B", into.string()});
+    const Outcome cpack =
+        run({"env", "-u", "SOURCE_DATE_EPOCH", CPACK_COMMAND, "-G", CPACK_GENERATORS, "--config",
+             (tree / "CPackConfig.cmake").string(), "-B", into.string()});
     EXPECT_EQ(cpack.status, 0) << cpack.out << cpack.err;
     return packagesIn(into);
 }
