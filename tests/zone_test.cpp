@@ -140,13 +140,19 @@ private:
     Zone zone;
 };
 
+// Instants past every zone's table at which the reader is held to glibc
+// beside the tests' moments: past unsigned 32-bit time, and in the year
+// 10000.
+const long long farMoments[] = {4294967296 + 43200, 253402344000};
+
 // Holds the reader to zdump at each transition of these zones in a span of
-// years ("1800,2100": from 1800 to the end of 2099), and at the moments of
-// the tests where asked, for the zones that have no transitions too. zdump
-// lists each transition, and the second before it, as glibc tells them: the
-// instant in UT (leap seconds counted, in a right/ zone) and its local time.
-// The instant comes back from glibc's own timegm with the zone in force; the
-// reader's local time at it must be zdump's.
+// years ("1800,2100": from 1800 to the end of 2099), and to glibc at the
+// moments of the tests and those far ones where asked, for the zones that
+// have no transitions too. zdump lists each transition, and the second
+// before it, as glibc tells them: the instant in UT (leap seconds counted,
+// in a right/ zone) and its local time. The instant comes back from glibc's
+// own timegm with the zone in force; the reader's local time at it must be
+// zdump's.
 void expectZdumpsTimes(AgainstGlibc& reader, const std::vector<std::string>& zones,
                        const std::string& years, bool atMoments)
 {
@@ -162,9 +168,12 @@ void expectZdumpsTimes(AgainstGlibc& reader, const std::vector<std::string>& zon
         if (const std::string name = line.substr(0, nameEnd); name != current) {
             current = name;
             reader.use(name);
-            if (atMoments)
+            if (atMoments) {
                 for (const long long moment : moments)
                     reader.check(moment, name + " at " + std::to_string(moment));
+                for (const long long moment : farMoments)
+                    reader.check(moment, name + " at " + std::to_string(moment));
+            }
         }
         if (equals == std::string::npos)
             continue; // a line of the edges of time, which says NULL
@@ -185,7 +194,8 @@ void expectZdumpsTimes(AgainstGlibc& reader, const std::vector<std::string>& zon
 // in 1834), up to 2100, decades past every table; then on to 2500, as far as
 // zdump goes by itself, one zone of each rule that the group's zones keep
 // past their tables (their file's last line), which all of them give alike
-// there: zdump takes a second or so a zone for each century of a rule.
+// there; right/'s zones have none, and keep their last type. zdump takes a
+// second or so a zone for each century of a rule.
 TEST_P(SystemZones, GiveZdumpsLocalTimeAtEachTransition)
 {
     const std::vector<std::string>& zones = zoneGroups.at(GetParam());
