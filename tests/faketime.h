@@ -31,8 +31,5 @@ std::vector<std::string> underFakeTime(const std::string& fakeTime,
                                        const std::vector<std::string>& command,
                                        const std::string& zone = "", int limitSeconds = 0);
 
-// The exit status of a command that its time limit ended.
-constexpr int killedByItsTimeLimit = 137;
-
 // What the Linux quendal writes and ends with at a fake time.
 Outcome runQuendal(const std::string& fakeTime, const std::string& zone = "");

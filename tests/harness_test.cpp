@@ -6,20 +6,25 @@
 
 #include "build_tree.h"
 #include "documents.h"
+#include "files.h"
 #include "process.h"
 #include "scratch.h"
 #include "text.h"
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <pwd.h>
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,12 +32,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What CTest knows of each test of this build: its name, its labels, and
-// whether it runs alone.
+// What CTest knows of each test of this build: its name, its labels,
+// whether it runs alone, and its time limit in seconds (0 where it has none).
 struct ListedTest {
     std::string name;
     std::set<std::string> labels;
     bool runsAlone = false;
+    double timeLimit = 0;
 };
 
 std::vector<ListedTest> listedTests()
@@ -46,6 +52,7 @@ std::vector<ListedTest> listedTests()
     const std::regex labels("\"LABELS\",\\s*\"value\" :\\s*\\[([^\\]]*)\\]");
     const std::regex quoted("\"([^\"]*)\"");
     const std::regex runsAlone("\"RUN_SERIAL\",\\s*\"value\" : true");
+    const std::regex timeLimit("\"TIMEOUT\",\\s*\"value\" : ([0-9.]+)");
     const std::sregex_iterator end;
     for (auto entry = std::sregex_iterator(json.begin(), json.end(), name); entry != end;) {
         const auto next = std::next(entry);
@@ -54,6 +61,8 @@ std::vector<ListedTest> listedTests()
                                      next == end ? json.end() : json.begin() + next->position());
         ListedTest test{(*entry)[1], {}, std::regex_search(properties, runsAlone)};
         std::smatch found;
+        if (std::regex_search(properties, found, timeLimit))
+            test.timeLimit = std::stod(found[1]);
         if (std::regex_search(properties, found, labels)) {
             const std::string list = found[1];
             for (auto label = std::sregex_iterator(list.begin(), list.end(), quoted); label != end;
@@ -96,6 +105,75 @@ TEST(TestLabels, SayEachTestsConcernAndWhatItNeeds)
     }
 }
 
+TEST(TestLimits, EndEveryTestThatHangs)
+{
+    const std::vector<ListedTest> tests = listedTests();
+    ASSERT_FALSE(tests.empty());
+    for (const ListedTest& test : tests)
+        EXPECT_GT(test.timeLimit, 0) << test.name;
+}
+
+// run: a command ends when its program does, whatever the processes that
+// it left in its group do with its pipes, and they end with it; and at its
+// time limit. What a row's command writes first is the process id of what
+// it left, if anything.
+TEST(Run, EndsWithItsProgramAndAtItsTimeLimitAndTakesItsGroupWithIt)
+{
+    struct Case {
+        const char* what;
+        std::string script;
+        int limitSeconds;
+        int status;
+        std::string after; // what the command wrote after the process id
+    };
+    const Case cases[] = {
+        {"a program that ends", "echo $$; echo done", 0, 0, "done\n"},
+        {"a program that leaves a process holding its output", "sleep 600 & echo $!; echo done", 0,
+         0, "done\n"},
+        {"a program that leaves a process holding its errors",
+         "sleep 600 >&2 & echo $!; echo done; exit 3", 0, 3, "done\n"},
+        {"a program past its time limit", "echo $$; echo started; exec sleep 600", 1,
+         killedByItsTimeLimit, "started\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run({"sh", "-c", c.script}, Output::captured, c.limitSeconds);
+        EXPECT_EQ(outcome.status, c.status) << c.what << ": " << outcome.err;
+        const std::size_t lineEnd = outcome.out.find('\n');
+        ASSERT_NE(lineEnd, std::string::npos) << c.what;
+        EXPECT_EQ(outcome.out.substr(lineEnd + 1), c.after) << c.what;
+        // Ended: gone, or a zombie that the test program has yet to wait for.
+        const std::string stat = readFile("/proc/" + outcome.out.substr(0, lineEnd) + "/stat");
+        EXPECT_TRUE(stat.empty() || stat.substr(stat.rfind(')') + 2, 1) == "Z")
+            << c.what << ": " << stat;
+    }
+}
+
+// A test that leaves a process running out of every group it ran, as a
+// daemon does, fails, naming it, and the process is ended: this test's
+// program runs this very test again, where it leaves one.
+TEST(TestProgram, EndsWhatATestLeftRunningAndFailsNamingIt)
+{
+    if (std::getenv("QUENDAL_TEST_LEAVES_A_DAEMON") != nullptr) {
+        // Its process id is written once it is in a session of its own.
+        const Outcome left =
+            run({"sh", "-c",
+                 "echo $(setsid -f sh -c 'echo $$; exec sleep 600 </dev/null >/dev/null 2>&1')"});
+        std::cout << "daemon " << left.out;
+        return;
+    }
+    const std::string self = fs::read_symlink("/proc/self/exe");
+    const Outcome outcome =
+        run({"env", "QUENDAL_TEST_LEAVES_A_DAEMON=1", self,
+             "--gtest_filter=TestProgram.EndsWhatATestLeftRunningAndFailsNamingIt"});
+    const std::size_t at = outcome.out.find("daemon ");
+    ASSERT_NE(at, std::string::npos) << outcome.out << outcome.err;
+    const std::string daemon = linesOf(outcome.out.substr(at + 7)).at(0);
+    EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+    EXPECT_TRUE(contains(outcome.err, "left these running, ended now:\n  " + daemon + " sleep 600"))
+        << outcome.err;
+    EXPECT_FALSE(fs::exists("/proc/" + daemon)) << "the daemon runs on";
+}
+
 TEST(TestProgram, RunsItsProgramsInAHomeOfItsOwnWithTheSuitesJobs)
 {
     // What a program run by a test reads of its home and the folders beside
@@ -136,13 +214,32 @@ TEST(LeftBehind, NamesWhatARunLeftAndNothingElse)
         std::vector<std::string> before = {};
         bool readable = true;
     };
-    // A process that runs under faketime's name, as another run's may.
+    // A process that runs under faketime's name, as another run's may,
+    // there once its program has been started (the pipe closes then), and
+    // ended with the test.
     const ScratchFolder programs;
-    const Outcome started =
-        run({"sh", "-c",
-             "cp /bin/sleep \"$1/faketime\" && \"$1/faketime\" 60 >/dev/null 2>&1 & echo $!", "sh",
-             programs.path().string()});
-    const std::string faketime = linesOf(started.out).at(0);
+    const fs::path program = programs.path() / "faketime";
+    fs::copy_file("/bin/sleep", program);
+    int started[2];
+    ASSERT_EQ(pipe2(started, O_CLOEXEC), 0);
+    const struct Sleeper {
+        pid_t pid;
+        ~Sleeper()
+        {
+            if (pid > 0 && kill(pid, SIGKILL) == 0)
+                waitpid(pid, nullptr, 0);
+        }
+    } sleeper{fork()};
+    ASSERT_GE(sleeper.pid, 0);
+    if (sleeper.pid == 0) {
+        execl(program.c_str(), "faketime", "600", nullptr);
+        _exit(127);
+    }
+    close(started[1]);
+    char ignored;
+    ASSERT_EQ(read(started[0], &ignored, 1), 0);
+    close(started[0]);
+    const std::string faketime = std::to_string(sleeper.pid);
     const std::string running = std::to_string(getpid());
     const Case cases[] = {
         {"nothing", {}, {}},
@@ -162,6 +259,10 @@ TEST(LeftBehind, NamesWhatARunLeftAndNothingElse)
         {"faketime's, named by a process that runs but is no faketime",
          {"faketime_shm_" + running},
          {"faketime_shm_" + running},
+         true},
+        {"faketime's, of a faketime that runs still",
+         {"faketime_shm_" + faketime, "sem.faketime_sem_" + faketime},
+         {},
          true},
         {"faketime's, there before the run",
          {"faketime_shm_999999998"},

@@ -2,9 +2,11 @@
 #include "process.h"
 
 #include "build_facts.h"
+#include "files.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -15,6 +17,7 @@
 #include <poll.h>
 #include <regex>
 #include <sstream>
+#include <sys/pidfd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +34,14 @@ void drain(int fd, std::string& into, bool& open)
         open = false;
 }
 
+// Reads what a pipe holds, without waiting for more.
+void drainStanding(int fd, std::string& into)
+{
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    for (bool open = true; open;)
+        drain(fd, into, open);
+}
+
 // Fills a pipe made non-blocking until it takes no more; the count of bytes.
 std::size_t fill(int fd)
 {
@@ -44,7 +55,7 @@ std::size_t fill(int fd)
 
 } // namespace
 
-Outcome run(const std::vector<std::string>& command, Output output)
+Outcome run(const std::vector<std::string>& command, Output output, int limitSeconds)
 {
     int outPipe[2];
     int errPipe[2];
@@ -58,6 +69,7 @@ Outcome run(const std::vector<std::string>& command, Output output)
 
     const pid_t child = fork();
     if (child == 0) {
+        setpgid(0, 0);
         std::vector<char*> argv;
         for (const std::string& word : command)
             argv.push_back(const_cast<char*>(word.c_str()));
@@ -82,33 +94,71 @@ Outcome run(const std::vector<std::string>& command, Output output)
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    // Here too, so that the group is there before either side goes on.
+    setpgid(child, child);
     close(outPipe[1]);
     close(errPipe[1]);
+    // Readable once the program has ended, whoever else holds its pipes.
+    const int ended = pidfd_open(child, 0);
     if (output == Output::fullPipe)
         usleep(static_cast<useconds_t>(fullPipeSeconds * 1e6)); // while the program finds no room
 
     Outcome outcome;
     bool outOpen = output != Output::brokenPipe;
     bool errOpen = true;
-    while (outOpen || errOpen) {
-        pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
-                         {errOpen ? errPipe[0] : -1, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    bool timedOut = false;
+    for (bool running = true; running;) {
+        pollfd fds[3] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
+                         {errOpen ? errPipe[0] : -1, POLLIN, 0},
+                         {ended, POLLIN, 0}};
+        int wait = -1;
+        if (limitSeconds > 0 && !timedOut)
+            wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                       deadline - std::chrono::steady_clock::now())
+                       .count()));
+        const int ready = poll(fds, 3, wait);
+        if (ready < 0 && errno != EINTR)
             break;
+        if (ready == 0) {
+            killpg(child, SIGKILL);
+            timedOut = true;
+        }
         if (fds[0].revents != 0)
             drain(outPipe[0], outcome.out, outOpen);
         if (fds[1].revents != 0)
             drain(errPipe[0], outcome.err, errOpen);
+        running = fds[2].revents == 0 && (ended >= 0 || outOpen || errOpen);
     }
+    // What the program wrote before it ended is in the pipes: read to where
+    // they stand, not to an end that a process it left may never give.
+    if (outOpen)
+        drainStanding(outPipe[0], outcome.out);
+    if (errOpen)
+        drainStanding(errPipe[0], outcome.err);
     if (output != Output::brokenPipe)
         close(outPipe[0]);
     close(errPipe[0]);
     outcome.out.erase(0, filled);
 
+    // The program is a zombie until it is waited for, so its group's number
+    // cannot have gone to another yet.
+    killpg(child, SIGKILL);
     int status = 0;
     rusage usage{};
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    // The rest of the group comes to the test program as each parent ends:
+    // waited for, for ten seconds at most, which SIGKILL takes only where
+    // the kernel holds a process.
+    for (int tries = 0; tries < 10000 && killpg(child, 0) == 0; ++tries) {
+        while (waitpid(-child, nullptr, WNOHANG) > 0) {
+        }
+        usleep(1000);
+    }
+    if (ended >= 0)
+        close(ended);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     // The child's own time and that of the processes it waited for.
     const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
@@ -170,4 +220,40 @@ std::vector<std::string> withMountsOfItsOwn(const std::vector<std::string>& moun
     line.insert(line.end(), mountedOn.begin(), mountedOn.end());
     line.push_back("--");
     return joined(line, command);
+}
+
+std::vector<std::string> endWhatIsLeftRunning()
+{
+    std::vector<std::string> left;
+    // Each child that is ended hands its own children to the test program,
+    // to be ended in the next round.
+    for (bool more = true; more;) {
+        std::vector<pid_t> running;
+        std::error_code unreadable;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", unreadable)) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            // pid (comm) state ppid ...: the name may hold blanks and ")".
+            const std::string stat = readFile(entry.path() / "stat");
+            char state = 0;
+            long parent = 0;
+            std::istringstream after(stat.substr(stat.rfind(')') + 1));
+            if (!(after >> state >> parent) || parent != getpid() || state == 'Z')
+                continue;
+            std::string commandLine = readFile(entry.path() / "cmdline");
+            std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+            left.push_back(name + " " + commandLine);
+            running.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+        for (const pid_t pid : running)
+            kill(pid, SIGKILL);
+        for (const pid_t pid : running)
+            waitpid(pid, nullptr, 0);
+        more = !running.empty();
+    }
+    // Those that ended by themselves.
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    return left;
 }

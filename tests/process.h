@@ -24,7 +24,23 @@ enum class Output {
                 // test drains fullPipeSeconds later; out holds what came after
 };
 
-Outcome run(const std::vector<std::string>& command, Output output = Output::captured);
+// Runs a command in a process group of its own, and reads its output until
+// the command itself has ended, however long what it started holds the pipes
+// open; then ends what is left of the group. With a time limit, the group is
+// ended once the command has run that many seconds, and the status is
+// killedByItsTimeLimit.
+Outcome run(const std::vector<std::string>& command, Output output = Output::captured,
+            int limitSeconds = 0);
+
+// The exit status of a command that its time limit ended, by SIGKILL.
+constexpr int killedByItsTimeLimit = 137;
+
+// Ends every process that the test program still has as its child (a
+// daemon that a command started outside its group comes to the test program,
+// which takes such orphans, as tests/test_main.cpp has it), once a test is
+// over; the command line of each that was still running, for the test to
+// fail with.
+std::vector<std::string> endWhatIsLeftRunning();
 
 // A command with more words after it.
 std::vector<std::string> joined(std::vector<std::string> command,
