@@ -5,6 +5,7 @@
 #include "documents.h"
 #include "faketime.h"
 #include "files.h"
+#include "text.h"
 #include "tools.h"
 
 #include <fstream>
@@ -40,9 +41,27 @@ std::string whyNoQuendalExe32()
     return "";
 }
 
+// The processes of a prefix, as "PID NAME", and whether each runs under a
+// faked clock: what faketime starts carries its FAKETIME in its environment.
+static std::vector<std::pair<std::string, bool>> processesOf(const fs::path& prefix)
+{
+    std::vector<std::pair<std::string, bool>> found;
+    std::error_code unreadable;
+    for (const auto& entry : fs::directory_iterator("/proc", unreadable)) {
+        const std::string environment = readFile(entry.path() / "environ");
+        if (!contains('\0' + environment, '\0' + ("WINEPREFIX=" + prefix.string()) + '\0'))
+            continue;
+        std::string name = readFile(entry.path() / "comm");
+        name.erase(name.find_last_not_of('\n') + 1);
+        found.emplace_back(entry.path().filename().string() + " " + name,
+                           contains('\0' + environment, std::string("\0FAKETIME=", 10)));
+    }
+    return found;
+}
+
 void Wine::SetUpTestSuite()
 {
-    serverStarted = false;
+    settled = false;
     scratch = std::make_unique<ScratchFolder>();
     folder = scratch->path();
     fs::create_directories(folder / "prefix");
@@ -51,44 +70,41 @@ void Wine::SetUpTestSuite()
         return;
     fs::copy_file(QUENDAL_EXE_PATH, folder / "quendal.exe");
 
-    // Make the prefix at the real time, and keep Wine from making it anew
-    // whenever a faked clock makes it look out of date.
-    const std::string quietly = " </dev/null >/dev/null 2>&1";
-    const Outcome made =
-        run(wine({"timeout", "-s", "KILL", "300", "sh", "-c", "wine cmd /c exit" + quietly}));
+    // One wineserver for every run, there before the prefix is made, so that
+    // no run ever meets another. The prefix is made at the real time, and
+    // with it the Windows services and the desktop, which every later
+    // program of the server finds running: a run under a faked clock starts
+    // none of its own. They are made in a session of their own, which no
+    // run's end ends and whose processes hold none of a run's pipes.
+    const std::string quietly = " </dev/null >/dev/null 2>>\"$0/answer.txt\"";
+    const auto atTheRealTime = [&](int limitSeconds) {
+        return run(
+            wine({"setsid", "--wait", "sh", "-c", "wine cmd /c exit" + quietly, folder.string()}),
+            Output::captured, limitSeconds);
+    };
+    const Outcome started = run(wine({"wineserver", "-p"}), Output::captured, 60);
+    const Outcome made = atTheRealTime(300);
+    // Wine makes a prefix anew whenever a faked clock makes it look out of
+    // date.
     std::ofstream(folder / "prefix" / ".update-timestamp") << "disable\n";
-    // Then keep one wineserver, and the Windows services it starts, for all
-    // the runs, away from the pipes that each run's output is read through:
-    // a server or a service that a run started would hold them open after
-    // the run. The server that made the prefix must end first: where it has
-    // not within the time, or a loaded machine makes the new one miss its
-    // time, the start is tried once more, from no server at all.
-    for (int attempt = 1; attempt <= 2 && !serverStarted; ++attempt) {
-        if (attempt > 1) {
-            std::cerr << "The shared wineserver did not start: " << whyServerFailed
-                      << "; starting it once more\n";
-            run(wine({"wineserver", "-k"}));
-        }
-        const Outcome ended = run(wine({"timeout", "-s", "KILL", "60", "wineserver", "-w"}));
-        const Outcome started = run(wine({"sh", "-c", "wineserver -p" + quietly}));
-        // What Wine said goes to a file: a service that the program
-        // started would hold a pipe open.
-        const Outcome answered =
-            run(wine({"timeout", "-s", "KILL", "120", "sh", "-c",
-                      "wine cmd /c exit </dev/null >/dev/null 2>\"$0/answer.txt\"", folder}));
-        serverStarted = started.status == 0 && answered.status == 0;
-        whyServerFailed = "the prefix was made with " + std::to_string(made.status) +
-                          ", the last server ended with " + std::to_string(ended.status) +
-                          ", the new one started with " + std::to_string(started.status) +
-                          ", and a program under it with " + std::to_string(answered.status) +
-                          ", saying: " + readFile(folder / "answer.txt");
-    }
+    // The next program waits for the services to have started, if they are
+    // starting still.
+    const Outcome answered = atTheRealTime(120);
+    bool servicesRun = false;
+    for (const auto& [process, faked] : processesOf(folder / "prefix"))
+        servicesRun = servicesRun || process.ends_with(" services.exe");
+    settled = started.status == 0 && made.status == 0 && answered.status == 0 && servicesRun;
+    whyNotSettled = "the server started with " + std::to_string(started.status) +
+                    ", the prefix was made with " + std::to_string(made.status) +
+                    ", a program after it ran with " + std::to_string(answered.status) +
+                    (servicesRun ? "" : ", and no services.exe runs") +
+                    "; Wine said: " + readFile(folder / "answer.txt");
 }
 
 void Wine::TearDownTestSuite()
 {
-    run(wine({"wineserver", "-k"}));
-    run(wine({"timeout", "-s", "KILL", "60", "wineserver", "-w"}));
+    run(wine({"wineserver", "-k"}), Output::captured, 60);
+    run(wine({"wineserver", "-w"}), Output::captured, 60);
     scratch.reset();
 }
 
@@ -96,32 +112,18 @@ void Wine::SetUp()
 {
     if (const std::string why = whyNoQuendalExe(); !why.empty())
         GTEST_SKIP() << why;
-    ASSERT_TRUE(serverStarted) << "the shared wineserver did not start: " << whyServerFailed;
+    ASSERT_TRUE(settled) << "the suite's Wine did not start: " << whyNotSettled;
 }
 
 Outcome Wine::runAt(const std::string& fakeTime, const std::vector<std::string>& command,
                     const fs::path& in)
 {
-    // Now and then, on a loaded machine, Wine starts a program that writes
-    // nothing at all and ends at once, or its cmd says that it could not
-    // start one at all (ShellExecuteEx's "Internal error"): every run here
-    // writes something of the program's, so such a run is run again, three
-    // times in all, saying so. A Wine that cannot run the program fails so
-    // every time, and still fails.
-    Outcome outcome;
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        outcome = run(wine(underFakeTime(fakeTime, command, "", wineSeconds), in));
-        const bool wroteNothing = outcome.out.empty() && outcome.err.empty();
-        const bool startedNothing =
-            outcome.out.find("ShellExecuteEx failed: Internal error.") != std::string::npos;
-        if (!wroteNothing && !startedNothing)
-            break;
-        std::cerr << "Wine " << (wroteNothing ? "wrote nothing" : "started no program")
-                  << " and ended with " << outcome.status
-                  << (attempt < 3 ? "; running it again\n" : "\n");
-    }
+    const Outcome outcome = run(wine(underFakeTime(fakeTime, command, "", wineSeconds), in));
     EXPECT_NE(outcome.status, killedByItsTimeLimit)
         << "Wine did not finish within " << wineSeconds << " s";
+    for (const auto& [process, faked] : processesOf(folder / "prefix"))
+        EXPECT_FALSE(faked) << "the run left Wine's " << process
+                            << " running under its faked clock, started by the run itself";
     return outcome;
 }
 

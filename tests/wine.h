@@ -47,6 +47,6 @@ protected:
     // leaves in its temporary folder.
     static inline std::unique_ptr<ScratchFolder> scratch;
     static inline std::filesystem::path folder;
-    static inline bool serverStarted = false;
-    static inline std::string whyServerFailed;
+    static inline bool settled = false;
+    static inline std::string whyNotSettled;
 };
