@@ -325,7 +325,9 @@ touch "$HOME/new"; echo "home new $?"
 chmod 600 "$HOME/.profile"; echo "home mode $?"
 touch "$HOME/mounted/new"; echo "home's mount new $?"
 touch "$PWD/made" && echo "project made"
-touch /dev/shm/quendal-isolated-$$ && echo "shm $$")";
+touch /dev/shm/quendal-isolated-$$ /tmp/quendal-isolated-$$ /var/tmp/quendal-isolated-$$
+echo "own ${QUENDAL_OWN_FOLDERS-}."
+echo "shm $$")";
     // As root, with a file system mounted in the home, as another disk may be;
     // where the root is no mount, as in a chroot, the home is left as it is.
     const bool asRoot = geteuid() == 0;
@@ -346,8 +348,21 @@ touch /dev/shm/quendal-isolated-$$ && echo "shm $$")";
                      project.string(), home.string(), SOURCE_DIR "/scripts/isolated", inside}));
     EXPECT_TRUE(contains(outcome.out, "project made")) << outcome.out << outcome.err;
     EXPECT_TRUE(fs::exists(project / "made"));
-    const std::string shm = outcome.out.substr(outcome.out.rfind("shm ") + 4);
-    const fs::path shared = "/dev/shm/quendal-isolated-" + linesOf(shm).at(0);
+    // As root, each of the folders that every process writes is fresh where
+    // a mount on it stays in the namespace (where the root is a mount, or
+    // the folder is one) and the project is not in it.
+    const std::string pid = linesOf(outcome.out.substr(outcome.out.rfind("shm ") + 4)).at(0);
+    const std::string own = " " + linesOf(outcome.out.substr(outcome.out.find("own ") + 4)).at(0);
+    for (const std::string folder : {"/dev/shm", "/tmp", "/var/tmp"}) {
+        const bool fresh = asRoot &&
+                           (rootIsAMount || run({"mountpoint", "-q", folder}).status == 0) &&
+                           !project.string().starts_with(folder + "/");
+        EXPECT_EQ(contains(own, " " + folder + " ") || contains(own, " " + folder + "."), fresh)
+            << folder << ": " << outcome.out;
+        const fs::path written = folder + "/quendal-isolated-" + pid;
+        EXPECT_EQ(fs::exists(written), !fresh) << written;
+        fs::remove(written);
+    }
     if (asRoot && rootIsAMount) {
         EXPECT_TRUE(contains(outcome.out, "home new 1")) << outcome.out << outcome.err;
         EXPECT_TRUE(contains(outcome.out, "home mode 1")) << outcome.out << outcome.err;
@@ -356,14 +371,39 @@ touch /dev/shm/quendal-isolated-$$ && echo "shm $$")";
         EXPECT_EQ(fs::status(home / ".profile").permissions(),
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                       fs::perms::others_read);
-        EXPECT_FALSE(fs::exists(shared)) << "the /dev/shm of the machine was written";
     } else {
         EXPECT_TRUE(contains(outcome.out, "home new 0")) << outcome.out << outcome.err;
         EXPECT_EQ(contains(outcome.err, "stays writable"), asRoot) << outcome.err;
-        if (asRoot && run({"mountpoint", "-q", "/dev/shm"}).status == 0)
-            EXPECT_FALSE(fs::exists(shared)) << "the /dev/shm of the machine was written";
     }
-    fs::remove(shared);
+}
+
+// scripts/left-running: every process that carries the run's mark, out of
+// any group or session, is named and ended, and the check fails; without
+// one, it passes; a process without the mark is left as it is.
+TEST(LeftRunning, NamesAndEndsEveryProcessOfTheRun)
+{
+    const std::string mark = "QUENDAL_TEST_RUN=left-running-" + std::to_string(getpid());
+    // Each writes its process id once it is in a session of its own.
+    const auto daemon = [](const std::string& environment) {
+        return linesOf(run({"sh", "-c",
+                            "echo $(env " + environment +
+                                " setsid -f sh -c 'echo $$; exec sleep 600 </dev/null >/dev/null "
+                                "2>&1')"})
+                           .out)
+            .at(0);
+    };
+    const Outcome none = run({SOURCE_DIR "/scripts/left-running", mark});
+    EXPECT_EQ(none.status, 0) << none.err;
+    const std::string marked = daemon(mark);
+    const std::string unmarked = daemon("QUENDAL_TEST_RUN=another");
+    const Outcome checked = run({SOURCE_DIR "/scripts/left-running", mark});
+    EXPECT_EQ(checked.status, 1) << checked.err;
+    EXPECT_TRUE(contains(checked.err, "\n  " + marked + " sleep 600\n")) << checked.err;
+    EXPECT_FALSE(contains(checked.err, unmarked)) << checked.err;
+    // Ended: the test program, which took it, has only to wait for it.
+    EXPECT_EQ(waitpid(std::stoi(marked), nullptr, 0), std::stoi(marked));
+    EXPECT_EQ(kill(std::stoi(unmarked), SIGKILL), 0) << "the process without the mark was ended";
+    waitpid(std::stoi(unmarked), nullptr, 0);
 }
 
 } // namespace
