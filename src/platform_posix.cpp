@@ -99,10 +99,10 @@ ZoneFolderFile inZoneFolder(const char* name, char (&path)[PATH_MAX])
 
 // The zone as every program of the system finds it. TZ unset: the zone of
 // /etc/localtime. Empty: UTC. Otherwise, after a ':' if it has one, a path,
-// or the name of a file in the zone folder; where no such file can be
-// opened, a name is a rule, whose summer time, where it gives no dates, has
-// those of the folder's posixrules. UTC wherever the file or the rule is
-// none.
+// or the name of a file in the zone folder; where no such file is a zone, a
+// name is a rule, whose summer time, where it gives no dates, has those of
+// the folder's posixrules, which is read for such a rule alone. UTC wherever
+// neither the file nor the rule is a zone.
 Zone localZone()
 {
     const char* setting = std::getenv("TZ");
@@ -118,12 +118,19 @@ Zone localZone()
     }
     static char path[PATH_MAX];
     const ZoneFolderFile file = inZoneFolder(setting, path);
-    if (const auto data = file.fits ? readZoneFile(path) : std::nullopt)
-        return Zone::ofData(*data);
-    static char rulesPath[PATH_MAX];
-    const auto rules =
-        inZoneFolder("posixrules", rulesPath).fits ? readZoneFile(rulesPath) : std::nullopt;
-    return Zone::ofRule(file.name, rules.value_or(std::span<const unsigned char>{}));
+    if (const auto data = file.fits ? readZoneFile(path) : std::nullopt) {
+        const Zone zone = Zone::ofData(*data);
+        if (zone.fault() == ZoneFault::none)
+            return zone;
+    }
+    Zone zone = Zone::ofRule(file.name);
+    if (zone.lacksDates()) {
+        static char rulesPath[PATH_MAX];
+        if (const auto rules =
+                inZoneFolder("posixrules", rulesPath).fits ? readZoneFile(rulesPath) : std::nullopt)
+            zone.takeDatesOf(*rules);
+    }
+    return zone;
 }
 
 // ---- Standard output.

@@ -77,33 +77,47 @@ std::int64_t dayOfChange(const RuleChange& change, std::int64_t year)
     return first + day;
 }
 
-// The UTC offset that a rule gives at an instant.
+// The UTC offset that a rule gives at an instant. As the tz project's
+// reference code lays a rule out, each year has its two changes in the order
+// they come, a start to summer time and an end to it, unless its summer time
+// lasts the year through (or ends as it starts); the latest change at or
+// before the instant says which time is in force. A change's time, up to 167
+// hours, may take it into another year, so the years about the instant's are
+// each asked. Where none of them has a change, summer time lasts for ever.
+// The other readers, glibc's among them, go by the instant's year alone,
+// and part from this only in the January of a year whose changes come in
+// the other order than the year before's.
 std::int32_t offsetOf(const ZoneRule& rule, std::int64_t instant)
 {
     if (!rule.hasSummer || instant < -farthestInstant || instant > farthestInstant)
         return rule.standard;
-    // Each year's summer time runs from its start to its end; where it ends
-    // before it starts, as south of the equator, the year's standard time
-    // runs from the end to the start instead, and summer time the rest. A
-    // change's time, up to 167 hours, may take it into another year, so the
-    // years about the instant's are each asked: summer time that lasts a
-    // year or more is there all the time, and summer time that ends as it
-    // starts never comes.
     const std::int64_t year =
         civilFromDays(floorDivide(instant + rule.standard, secondsPerDay)).year;
-    bool southern = false;
+    bool found = false;
+    std::int64_t latest = 0;
+    std::int32_t offset = rule.summer;
+    const auto take = [&](std::int64_t change, std::int32_t after) {
+        if (change <= instant && (!found || change >= latest)) {
+            found = true;
+            latest = change;
+            offset = after;
+        }
+    };
     for (std::int64_t y = year - 2; y <= year + 1; ++y) {
         const std::int64_t start =
             dayOfChange(rule.start, y) * secondsPerDay + rule.start.time - rule.standard;
         const std::int64_t end =
             dayOfChange(rule.end, y) * secondsPerDay + rule.end.time - rule.summer;
-        if (start < end && start <= instant && instant < end)
-            return rule.summer;
-        if (end < start && end <= instant && instant < start)
-            return rule.standard;
-        southern = southern || end < start;
+        const std::int64_t yearLength = (isLeapYear(y) ? 366 : 365) * secondsPerDay;
+        if (end < start) {
+            take(end, rule.standard);
+            take(start, rule.summer);
+        } else if (end - start < yearLength && start < end) {
+            take(start, rule.summer);
+            take(end, rule.standard);
+        }
     }
-    return southern ? rule.summer : rule.standard;
+    return offset;
 }
 
 // ---- Reading a TZ rule: "std offset [dst [offset] [,start[/time],end[/time]]]".
@@ -172,47 +186,49 @@ bool readTime(std::string_view& text, std::int32_t mostHours, std::int32_t& seco
     return true;
 }
 
-// Jn, n or Mm.w.d, then /time unless it is 02:00, the time RFC 8536 lets
-// run from -167 to 167 hours.
-bool readChange(std::string_view& text, RuleChange& change)
+// Jn, n or Mm.w.d, then /time unless it is 02:00, the time that RFC 9636,
+// 3.3.1, lets run from -167 to 167 hours.
+ZoneFault readChange(std::string_view& text, RuleChange& change)
 {
     change = {};
     if (skip(text, 'J')) {
         change.form = 'J';
         if (!readNumber(text, 365, change.day) || change.day < 1)
-            return false;
+            return ZoneFault::ruleDate;
     } else if (skip(text, 'M')) {
         if (!readNumber(text, 12, change.month) || change.month < 1 || !skip(text, '.') ||
             !readNumber(text, 5, change.week) || change.week < 1 || !skip(text, '.') ||
             !readNumber(text, 6, change.day))
-            return false;
+            return ZoneFault::ruleDate;
     } else {
         change.form = 'n';
         if (!readNumber(text, 365, change.day))
-            return false;
+            return ZoneFault::ruleDate;
     }
-    return !skip(text, '/') || readTime(text, 167, change.time);
+    if (skip(text, '/') && !readTime(text, 167, change.time))
+        return ZoneFault::ruleTime;
+    return ZoneFault::none;
 }
 
-// A whole rule; datesGiven, whether it gives its summer time's dates.
-// Without them, they are the United States' since 2007.
-bool readRule(std::string_view text, ZoneRule& rule, bool& datesGiven)
+// A whole rule. Without dates, they are the United States' since 2007.
+ZoneFault readRule(std::string_view text, ZoneRule& rule)
 {
     rule = {};
-    datesGiven = false;
     std::int32_t westOfUtc = 0; // as POSIX writes offsets
-    if (!readName(text) || !readTime(text, 24, westOfUtc))
-        return false;
+    if (!readName(text))
+        return ZoneFault::ruleName;
+    if (!readTime(text, 24, westOfUtc))
+        return ZoneFault::ruleOffset;
     rule.standard = -westOfUtc;
     if (text.empty())
-        return true;
+        return ZoneFault::none;
     if (!readName(text))
-        return false;
+        return ZoneFault::ruleName;
     rule.hasSummer = true;
     rule.summer = rule.standard + 60 * 60;
     if (!text.empty() && text.front() != ',') {
         if (!readTime(text, 24, westOfUtc))
-            return false;
+            return ZoneFault::ruleOffset;
         rule.summer = -westOfUtc;
     }
     rule.start.month = 3;
@@ -220,10 +236,17 @@ bool readRule(std::string_view text, ZoneRule& rule, bool& datesGiven)
     rule.end.month = 11;
     rule.end.week = 1;
     if (text.empty())
-        return true;
-    datesGiven = true;
-    return skip(text, ',') && readChange(text, rule.start) && skip(text, ',') &&
-           readChange(text, rule.end) && text.empty();
+        return ZoneFault::none;
+    rule.datesGiven = true;
+    if (!skip(text, ','))
+        return ZoneFault::ruleForm;
+    if (const ZoneFault fault = readChange(text, rule.start); fault != ZoneFault::none)
+        return fault;
+    if (!skip(text, ','))
+        return ZoneFault::ruleForm;
+    if (const ZoneFault fault = readChange(text, rule.end); fault != ZoneFault::none)
+        return fault;
+    return text.empty() ? ZoneFault::none : ZoneFault::ruleForm;
 }
 
 // ---- Reading TZif data.
@@ -274,70 +297,84 @@ std::uint64_t blockSize(const Counts& c, unsigned timeSize)
            c.isStandard + c.isUt;
 }
 
-// Whether a data block holds what RFC 9636 lets it hold: at least one type;
-// transitions in ascending order, each to a type there is; offsets within
-// -25 h and +26 h; summer-time flags and the other flags 0 or 1, a type's
-// transitions in UT only where they are in standard time too; each
-// abbreviation within the characters, the last of which ends one; leap
-// seconds in ascending order, each correction one second from the one
-// before or the same (where it says when the table expires). The first
-// correction may be any, where the table is cut at its start.
+// Why a data block does not hold what RFC 9636 lets it hold; none where it
+// does. Offsets beyond -25 h and +26 h, which it advises against, are read
+// as they are: a date is a date however far from UTC.
 template <unsigned timeSize>
-bool isSound(const unsigned char* p, const Counts& c) // times timeSize bytes wide
+ZoneFault faultOf(const unsigned char* p, const Counts& c) // times timeSize bytes wide
 {
-    if (c.types == 0 || (c.isStandard != 0 && c.isStandard != c.types) ||
-        (c.isUt != 0 && c.isUt != c.types))
-        return false;
-    // Loops without a branch, which the compiler unrolls: a table may have
-    // hundreds of transitions.
+    // 3.1: typecnt MUST NOT be zero; isutcnt and isstdcnt MUST each be zero
+    // or typecnt.
+    if (c.types == 0)
+        return ZoneFault::noTypes;
+    if ((c.isStandard != 0 && c.isStandard != c.types) || (c.isUt != 0 && c.isUt != c.types))
+        return ZoneFault::indicatorCount;
+    // 3.2: transition times MUST be in strictly ascending order, and each
+    // transition type MUST be less than typecnt. Loops without a branch,
+    // which the compiler unrolls: a table may have hundreds of transitions.
     bool ascending = true;
     for (std::uint64_t i = 1; i < c.transitions; ++i)
         ascending &= timeOf(p + i * timeSize, timeSize) > timeOf(p + (i - 1) * timeSize, timeSize);
+    if (!ascending)
+        return ZoneFault::transitionOrder;
     p += c.transitions * timeSize;
     unsigned char highestType = 0;
     for (std::uint64_t i = 0; i < c.transitions; ++i)
         highestType = std::max(highestType, p[i]);
-    if (!ascending || (c.transitions > 0 && highestType >= c.types))
-        return false;
+    if (c.transitions > 0 && highestType >= c.types)
+        return ZoneFault::typePastTypes;
     p += c.transitions;
-    for (std::uint64_t i = 0; i < c.types; ++i, p += 6)
-        if (signed32(p) < -89999 || signed32(p) > 93599 || p[4] > 1 || p[5] >= c.characters)
-            return false;
+    // 3.2: utoff MUST NOT be -2**31; isdst MUST be 0 or 1; desigidx MUST be
+    // less than charcnt; each designation ends in a NUL, the last too.
+    for (std::uint64_t i = 0; i < c.types; ++i, p += 6) {
+        if (signed32(p) == INT32_MIN)
+            return ZoneFault::offsetMinimum;
+        if (p[4] > 1)
+            return ZoneFault::summerFlag;
+        if (p[5] >= c.characters)
+            return ZoneFault::designationPast;
+    }
     if (p[c.characters - 1] != '\0')
-        return false;
+        return ZoneFault::designationOpen;
     p += c.characters;
+    // 3.2: leap-second occurrences MUST be in strictly ascending order, and
+    // each correction one from the one before, or the same where the record
+    // says when the table expires. The first may be any, where the table is
+    // cut at its start.
     const std::size_t leapSize = timeSize + 4;
     for (std::uint64_t i = 1; i < c.leaps; ++i) {
         const unsigned char* leap = p + i * leapSize;
+        if (timeOf(leap, timeSize) <= timeOf(leap - leapSize, timeSize))
+            return ZoneFault::leapOrder;
         const std::int64_t step =
             std::int64_t{signed32(leap + timeSize)} - signed32(leap - leapSize + timeSize);
-        if (timeOf(leap, timeSize) <= timeOf(leap - leapSize, timeSize) || step < -1 || step > 1)
-            return false;
+        if (step < -1 || step > 1)
+            return ZoneFault::leapStep;
     }
     p += c.leaps * leapSize;
+    // 3.2: standard/wall and UT/local indicators MUST be 0 or 1, and a UT
+    // indicator of 1 MUST come with a standard/wall indicator of 1.
     for (std::uint64_t i = 0; i < c.isStandard + c.isUt; ++i)
         if (p[i] > 1)
-            return false;
+            return ZoneFault::indicatorValue;
     const unsigned char* const isUt = p + c.isStandard;
     for (std::uint64_t i = 0; i < c.isUt; ++i)
         if (isUt[i] == 1 && (c.isStandard == 0 || p[i] == 0))
-            return false;
-    return true;
+            return ZoneFault::utWithoutStandard;
+    return ZoneFault::none;
 }
 
-// The rule of a footer, "\nEST5EDT,M3.2.0,M11.1.0\n": whether there is one,
-// whole between its two line ends. What follows them is no part of it.
+// The rule of a footer, "\nEST5EDT,M3.2.0,M11.1.0\n", which RFC 9636, 3.3,
+// ends the data with: whether it is one, from its first byte to the last.
+// Bytes after its second line end make it none, as they do to the tz
+// project's reader.
 bool readFooter(std::span<const unsigned char> footer, ZoneRule& rule)
 {
-    if (footer.empty() || footer[0] != '\n')
+    if (footer.size() < 2 || footer.front() != '\n' || footer.back() != '\n')
         return false;
-    std::size_t end = 1;
-    while (end < footer.size() && footer[end] != '\n')
-        ++end;
-    if (end == footer.size())
-        return false;
-    bool datesGiven = false;
-    return readRule({reinterpret_cast<const char*>(footer.data()) + 1, end - 1}, rule, datesGiven);
+    const std::string_view text{reinterpret_cast<const char*>(footer.data()) + 1,
+                                footer.size() - 2};
+    return text.find('\n') == std::string_view::npos && readRule(text, rule) == ZoneFault::none;
 }
 
 } // namespace
@@ -356,7 +393,7 @@ Zone Zone::ofData(std::span<const unsigned char> data)
     };
     const unsigned char* header = headerAt(0);
     if (header == nullptr)
-        return {};
+        return Zone{ZoneFault::noHeader};
     // Version 1 is a block of 32-bit times alone. Version 2 and every later
     // one, which a reader takes as the latest it knows, repeat it with
     // 64-bit times, then give the rule for the instants after the table.
@@ -366,16 +403,18 @@ Zone Zone::ofData(std::span<const unsigned char> data)
     if (!version1) {
         header = headerAt(headerSize + blockSize(counts, 4));
         if (header == nullptr)
-            return {};
+            return Zone{ZoneFault::noSecondHeader};
         counts = countsOf(header);
         timeSize = 8;
     }
     const unsigned char* const block = header + headerSize;
     const std::uint64_t blockEnd =
         static_cast<std::uint64_t>(block - data.data()) + blockSize(counts, timeSize);
-    const auto isSoundBlock = timeSize == 8 ? isSound<8> : isSound<4>;
-    if (blockEnd > data.size() || !isSoundBlock(block, counts))
-        return {};
+    if (blockEnd > data.size())
+        return Zone{ZoneFault::blockPastTheData};
+    const auto blockFault = timeSize == 8 ? faultOf<8> : faultOf<4>;
+    if (const ZoneFault fault = blockFault(block, counts); fault != ZoneFault::none)
+        return Zone{fault};
 
     // Every count and place is within the data from here on.
     Zone zone;
@@ -391,20 +430,21 @@ Zone Zone::ofData(std::span<const unsigned char> data)
     return zone;
 }
 
-Zone Zone::ofRule(std::string_view rule, std::span<const unsigned char> posixRules)
+Zone Zone::ofRule(std::string_view text)
 {
     Zone zone;
-    bool datesGiven = false;
-    if (!readRule(rule, zone.rule, datesGiven))
-        return {};
-    if (zone.rule.hasSummer && !datesGiven) {
-        ZoneRule defaults;
-        if (readFooter(ofData(posixRules).footer, defaults) && defaults.hasSummer) {
-            zone.rule.start = defaults.start;
-            zone.rule.end = defaults.end;
-        }
-    }
+    if (const ZoneFault fault = readRule(text, zone.rule); fault != ZoneFault::none)
+        return Zone{fault};
     return zone;
+}
+
+void Zone::takeDatesOf(std::span<const unsigned char> posixRules)
+{
+    ZoneRule defaults;
+    if (lacksDates() && readFooter(ofData(posixRules).footer, defaults) && defaults.datesGiven) {
+        rule.start = defaults.start;
+        rule.end = defaults.end;
+    }
 }
 
 std::int64_t Zone::timeAt(const unsigned char* bytes) const
@@ -426,9 +466,12 @@ std::int64_t Zone::utcOffsetAt(std::int64_t instant) const
         else
             rest = middle;
     }
+    // A footer's rule tells UT, as the tz project's reader takes it: where
+    // the zone counts leap seconds in its instants, the rule is asked of
+    // the instant less them.
     ZoneRule footerRule;
     if (come == transitions && readFooter(footer, footerRule))
-        return offsetOf(footerRule, instant);
+        return offsetOf(footerRule, instant - leapSecondsAt(instant));
     return signed32(types + 6 * (come == 0 ? 0 : typeIndexes[come - 1]));
 }
 

@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+// Faults by their number, as the enumeration lists them.
+void PrintTo(ZoneFault fault, std::ostream* out)
+{
+    *out << "ZoneFault " << static_cast<int>(fault);
+}
+
 namespace {
 
 // Seconds since 1970 of a UTC time "YYYY-MM-DD hh:mm:ss", by the C library.
@@ -37,7 +43,9 @@ std::span<const unsigned char> bytesOf(const std::string& data)
 std::int64_t ruleOffset(const std::string& rule, std::int64_t instant,
                         const std::string& posixRules = "")
 {
-    return Zone::ofRule(rule, bytesOf(posixRules)).offsetAt(instant);
+    Zone zone = Zone::ofRule(rule);
+    zone.takeDatesOf(bytesOf(posixRules));
+    return zone.offsetAt(instant);
 }
 
 std::int64_t dataOffset(const std::string& data, std::int64_t instant)
@@ -127,12 +135,26 @@ std::size_t countAt(const std::string& data, std::size_t at)
     return value;
 }
 
-// Where the data block after a header ends, its times timeSize bytes wide.
+// Where the data block after a header ends, its times timeSize bytes wide:
+// the header, 44 bytes, whose six counts begin at its byte 20, then each
+// section of the block, as RFC 9636, 3.2, sizes it.
 std::size_t blockEnd(const std::string& data, std::size_t header, std::size_t timeSize)
 {
-    const auto count = [&](std::size_t field) { return countAt(data, header + field); };
-    return header + 44 + count(32) * (timeSize + 1) + count(36) * 6 + count(40) +
-           count(28) * (timeSize + 4) + count(24) + count(20);
+    const std::size_t isutcnt = countAt(data, header + 20);
+    const std::size_t isstdcnt = countAt(data, header + 24);
+    const std::size_t leapcnt = countAt(data, header + 28);
+    const std::size_t timecnt = countAt(data, header + 32);
+    const std::size_t typecnt = countAt(data, header + 36);
+    const std::size_t charcnt = countAt(data, header + 40);
+    const std::size_t transitionTimes = timecnt * timeSize;
+    const std::size_t transitionTypes = timecnt;
+    const std::size_t localTimeTypeRecords = typecnt * 6; // utoff (4), isdst (1), desigidx (1)
+    const std::size_t designations = charcnt;
+    const std::size_t leapSecondRecords = leapcnt * (timeSize + 4); // occurrence, correction
+    const std::size_t standardWallIndicators = isstdcnt;
+    const std::size_t utLocalIndicators = isutcnt;
+    return header + 44 + transitionTimes + transitionTypes + localTimeTypeRecords + designations +
+           leapSecondRecords + standardWallIndicators + utLocalIndicators;
 }
 
 const std::int64_t winter = utc("2026-12-25 02:20:00"); // the 24th in New York
@@ -216,9 +238,11 @@ TEST(ZoneRule, ChangesToSummerTimeAndBackOnItsDates)
         {"XXX0YYY,J1/-100,J180", "2025-12-27 20:00:00", 3600},
         {"XXX0YYY,J365/120,J365/100", "2026-01-02 12:00:00", 3600},
         {"XXX0YYY,J365/120,J365/100", "2026-01-04 12:00:00", 0},
-        // Summer time that ends as it starts never comes; summer time that
-        // starts as the year before's ends lasts the whole year.
-        {"EST5EDT,J1/0,0/1", "2026-07-01 12:00:00", -5 * 3600},
+        // Summer time that ends as it starts has no change, nor has summer
+        // time that starts as the year before's ends: without a change,
+        // summer time lasts for ever, as the tz project's reader has it
+        // (glibc's, and date, keep standard time for the first).
+        {"EST5EDT,J1/0,0/1", "2026-07-01 12:00:00", -4 * 3600},
         {"EST5EDT4,0/0,J365/25", "2026-07-01 12:00:00", -4 * 3600},
         {"EST5EDT4,0/0,J365/25", "2026-01-01 05:00:00", -4 * 3600},
         {"EST5EDT4,0/0,J365/25", "2026-12-31 23:00:00", -4 * 3600},
@@ -227,6 +251,55 @@ TEST(ZoneRule, ChangesToSummerTimeAndBackOnItsDates)
         {"EST5EDT,J1/0,J365/26", "2026-07-01 04:30:00", -4 * 3600},
         {"EST5EDT,J1/0,J365/26", "2026-01-01 05:30:00", -4 * 3600},
         {"EST5EDT,J1/-167,J365/167", "2026-07-01 04:30:00", -4 * 3600},
+        // Changes that come in the other order in some years: the last
+        // Sunday of February to the end of the last Monday, which in 2027,
+        // whose February ends on a Sunday, comes first. Each change holds
+        // until the next, as the tz project lays them out in time order;
+        // glibc, Go and Python, which go by the instant's year alone, give
+        // summer time in the January of 2027.
+        {"AAA3:30BBB0,M2.5.0/2,M2.5.1/24", "2026-02-22 05:29:59", -12600},
+        {"AAA3:30BBB0,M2.5.0/2,M2.5.1/24", "2026-02-22 05:30:00", 0},
+        {"AAA3:30BBB0,M2.5.0/2,M2.5.1/24", "2026-02-23 23:59:59", 0},
+        {"AAA3:30BBB0,M2.5.0/2,M2.5.1/24", "2026-02-24 00:00:00", -12600},
+        {"AAA3:30BBB0,M2.5.0/2,M2.5.1/24", "2026-06-01 02:00:00", -12600},
+        {"AAA3:30BBB0,M2.5.0/2,M2.5.1/24", "2027-01-15 12:00:00", -12600},
+        {"AAA3:30BBB0,M2.5.0/2,M2.5.1/24", "2027-02-28 05:30:00", 0},
+        {"AAA3:30BBB0,M2.5.0/2,M2.5.1/24", "2027-06-01 12:00:00", 0},
+        {"AAA3:30BBB0,M2.5.0/2,M2.5.1/24", "2028-02-27 05:29:59", 0},
+        {"AAA3:30BBB0,M2.5.0/2,M2.5.1/24", "2028-02-29 00:00:00", -12600},
+        // A start on 1 March (J60) and an end on the 60th day from 0, 2
+        // March, or 29 February in a leap year, where it comes first: 17
+        // hours of summer time, but from 1 March 2028 to 2 March 2029, where
+        // glibc, Go and Python give standard time from the new year.
+        {"AAA5<-02>-2,J60,60/2", "2026-03-01 06:59:59", -5 * 3600},
+        {"AAA5<-02>-2,J60,60/2", "2026-03-01 07:00:00", 7200},
+        {"AAA5<-02>-2,J60,60/2", "2026-03-01 23:59:59", 7200},
+        {"AAA5<-02>-2,J60,60/2", "2026-03-02 00:00:00", -5 * 3600},
+        {"AAA5<-02>-2,J60,60/2", "2026-06-01 12:00:00", -5 * 3600},
+        {"AAA5<-02>-2,J60,60/2", "2028-02-29 12:00:00", -5 * 3600},
+        {"AAA5<-02>-2,J60,60/2", "2028-03-01 07:00:00", 7200},
+        {"AAA5<-02>-2,J60,60/2", "2028-12-31 12:00:00", 7200},
+        {"AAA5<-02>-2,J60,60/2", "2029-01-15 12:00:00", 7200},
+        {"AAA5<-02>-2,J60,60/2", "2029-03-01 23:59:59", 7200},
+        {"AAA5<-02>-2,J60,60/2", "2029-03-02 00:00:00", -5 * 3600},
+        // The last Sunday of a leap year's February, the 29th in 2032 and
+        // 2004, and the leap years of the 400-year rule: 2000 and 2400 are,
+        // 2100 is not, so its February's last Sunday is the 28th.
+        {"XXX0YYY,M2.5.0,M10.1.0", "2032-02-29 01:59:59", 0},
+        {"XXX0YYY,M2.5.0,M10.1.0", "2032-02-29 02:00:00", 3600},
+        {"XXX0YYY,M2.5.2,M10.1.0", "2028-02-29 01:59:59", 0},
+        {"XXX0YYY,M2.5.2,M10.1.0", "2028-02-29 02:00:00", 3600},
+        {"XXX0YYY,M2.5.2,M10.1.0", "2000-02-29 01:59:59", 0},
+        {"XXX0YYY,M2.5.2,M10.1.0", "2000-02-29 02:00:00", 3600},
+        {"XXX0YYY,M2.5.0,M10.1.0", "2100-02-28 01:59:59", 0},
+        {"XXX0YYY,M2.5.0,M10.1.0", "2100-02-28 02:00:00", 3600},
+        {"XXX0YYY,M2.5.2,M10.1.0", "2400-02-29 01:59:59", 0},
+        {"XXX0YYY,M2.5.2,M10.1.0", "2400-02-29 02:00:00", 3600},
+        {"XXX0YYY,59,300", "2000-02-29 02:00:00", 3600},
+        {"XXX0YYY,59,300", "2100-03-01 01:59:59", 0},
+        {"XXX0YYY,59,300", "2100-03-01 02:00:00", 3600},
+        {"XXX0YYY,J60,J300", "2400-02-29 12:00:00", 0},
+        {"XXX0YYY,J60,J300", "2400-03-01 02:00:00", 3600},
         // Leading zeros in the dates and the times.
         {"EST5EDT,M03.02.00,M11.01.00", "2026-03-08 07:00:00", -4 * 3600},
         {"EST5EDT,J060,J0300/0002", "2026-03-01 06:59:59", -5 * 3600},
@@ -237,43 +310,54 @@ TEST(ZoneRule, ChangesToSummerTimeAndBackOnItsDates)
 TEST(ZoneRule, IsUtcWhereItIsNoRule)
 {
     // Each one step past a limit, or short of the form: UTC at an instant
-    // where the rule it nearly is would give another offset.
-    for (const char* rule : {"",
-                             "XXX",
-                             "XX-5",
-                             "<XX>-5",
-                             "<XXX-5",
-                             "<XX.X>-5",
-                             "XXX-25",
-                             "XXX-24:60",
-                             "XXX-0:0:60",
-                             "XXX-5 ",
-                             "XXX-5YY",
-                             "XXX5YYY,",
-                             "XXX5YYY,M3.2.0",
-                             "XXX5YYY,M3.2.0,",
-                             "XXX5YYY-,M3.2.0,M11.1.0",
-                             "XXX5YYY25,M3.2.0,M11.1.0",
-                             "XXX5YYY,M13.1.0,M11.1.0",
-                             "XXX5YYY,M0.1.0,M11.1.0",
-                             "XXX5YYY,M3.0.0,M11.1.0",
-                             "XXX5YYY,M3.6.0,M11.1.0",
-                             "XXX5YYY,M3.2.7,M11.1.0",
-                             "EST5EDT,M3.5.7,M10.5.0",
-                             "EST5EDT,M3.2.8,M11.1.0",
-                             "XXX5YYY,M3.2,M11.1.0",
-                             "XXX5YYY,J0,J300",
-                             "XXX5YYY,J366,J300",
-                             "XXX5YYY,366,300",
-                             "XXX5YYY,M3.2.0/168,M11.1.0",
-                             "XXX5YYY,M3.2.0/-168,M11.1.0",
-                             "XXX5YYY,M3.2.0/2:60,M11.1.0",
-                             "XXX5YYY,M3.2.0/,M11.1.0",
-                             "XXX5YYY,M3.2.0,M11.1.0x",
-                             "XXX5YYY,M3.2.0,M11.1.0,M12.1.0",
-                             "America/New_York",
-                             ":XXX-5"})
-        EXPECT_EQ(ruleOffset(rule, summer), 0) << rule;
+    // where the rule it nearly is would give another offset, and the fault
+    // the part that fails.
+    struct Case {
+        const char* rule;
+        ZoneFault fault;
+    };
+    const Case cases[] = {
+        {"", ZoneFault::ruleName},
+        {"XXX", ZoneFault::ruleOffset},
+        {"XX-5", ZoneFault::ruleName},
+        {"<XX>-5", ZoneFault::ruleName},
+        {"<XXX-5", ZoneFault::ruleName},
+        {"<XX.X>-5", ZoneFault::ruleName},
+        {"XXX-25", ZoneFault::ruleOffset},
+        {"XXX-24:60", ZoneFault::ruleOffset},
+        {"XXX-0:0:60", ZoneFault::ruleOffset},
+        {"XXX-5 ", ZoneFault::ruleName},
+        {"XXX-5YY", ZoneFault::ruleName},
+        {"XXX5YYY,", ZoneFault::ruleDate},
+        {"XXX5YYY,M3.2.0", ZoneFault::ruleForm},
+        {"XXX5YYY,M3.2.0,", ZoneFault::ruleDate},
+        {"XXX5YYY-,M3.2.0,M11.1.0", ZoneFault::ruleOffset},
+        {"XXX5YYY25,M3.2.0,M11.1.0", ZoneFault::ruleOffset},
+        {"XXX5YYY,M13.1.0,M11.1.0", ZoneFault::ruleDate},
+        {"XXX5YYY,M0.1.0,M11.1.0", ZoneFault::ruleDate},
+        {"XXX5YYY,M3.0.0,M11.1.0", ZoneFault::ruleDate},
+        {"XXX5YYY,M3.6.0,M11.1.0", ZoneFault::ruleDate},
+        {"XXX5YYY,M3.2.7,M11.1.0", ZoneFault::ruleDate},
+        {"EST5EDT,M3.5.7,M10.5.0", ZoneFault::ruleDate},
+        {"EST5EDT,M3.2.8,M11.1.0", ZoneFault::ruleDate},
+        {"XXX5YYY,M3.2,M11.1.0", ZoneFault::ruleDate},
+        {"XXX5YYY,J0,J300", ZoneFault::ruleDate},
+        {"XXX5YYY,J366,J300", ZoneFault::ruleDate},
+        {"XXX5YYY,366,300", ZoneFault::ruleDate},
+        {"XXX5YYY,M3.2.0/168,M11.1.0", ZoneFault::ruleTime},
+        {"XXX5YYY,M3.2.0/-168,M11.1.0", ZoneFault::ruleTime},
+        {"XXX5YYY,M3.2.0/2:60,M11.1.0", ZoneFault::ruleTime},
+        {"XXX5YYY,M3.2.0/,M11.1.0", ZoneFault::ruleTime},
+        {"XXX5YYY,M3.2.0,M11.1.0x", ZoneFault::ruleForm},
+        {"XXX5YYY,M3.2.0,M11.1.0,M12.1.0", ZoneFault::ruleForm},
+        {"XXX5YYY;M3.2.0,M11.1.0", ZoneFault::ruleOffset},
+        {"America/New_York", ZoneFault::ruleOffset},
+        {":XXX-5", ZoneFault::ruleName},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Zone::ofRule(c.rule).fault(), c.fault) << c.rule;
+        EXPECT_EQ(ruleOffset(c.rule, summer), 0) << c.rule;
+    }
 }
 
 TEST(ZoneRule, TakesSummerTimeWithoutDatesFromPosixrules)
@@ -413,12 +497,15 @@ TEST(ZoneData, IsUtcWhereACountDoesNotFitTheData)
             }
 }
 
-TEST(ZoneData, IsUtcWhereAFieldIsOutOfItsBounds)
+TEST(ZoneData, IsRefusedOnlyForWhatRfc9636Forbids)
 {
+    // Each row's table is threeTypes' with one change: where the reader
+    // takes it, 1500 is at 3600 s, an offset that UTC has not; where it does
+    // not, the fault says which rule of the format it breaks.
     struct Case {
         const char* what;
         Table table;
-        bool sound;
+        ZoneFault fault;
     };
     const auto with = [](auto change) {
         Table t = threeTypes();
@@ -426,84 +513,112 @@ TEST(ZoneData, IsUtcWhereAFieldIsOutOfItsBounds)
         return t;
     };
     const Case cases[] = {
-        {"as it is", threeTypes(), true},
-        {"a type index at the last type", with([](Table& t) { t.typeIndexes[1] = 2; }), true},
-        {"a type index one past the types", with([](Table& t) { t.typeIndexes[1] = 3; }), false},
-        {"two transitions at one instant", with([](Table& t) { t.times[1] = 1000; }), false},
-        {"transitions out of order", with([](Table& t) { t.times[1] = 999; }), false},
+        {"as it is", threeTypes(), ZoneFault::none},
         {"no types", with([](Table& t) {
              t.types.clear();
              t.times.clear();
              t.typeIndexes.clear();
          }),
-         false},
-        {"an offset of 26 hours less a second", with([](Table& t) { t.types[2].offset = 93599; }),
-         true},
-        {"an offset of 26 hours", with([](Table& t) { t.types[2].offset = 93600; }), false},
-        {"an offset of -25 hours and a second", with([](Table& t) { t.types[2].offset = -89999; }),
-         true},
-        {"an offset of -25 hours", with([](Table& t) { t.types[2].offset = -90000; }), false},
-        {"a summer-time flag of 2", with([](Table& t) { t.types[2].summer = 2; }), false},
+         ZoneFault::noTypes},
+        {"a type index at the last type", with([](Table& t) { t.typeIndexes[1] = 2; }),
+         ZoneFault::none},
+        {"a type index one past the types", with([](Table& t) { t.typeIndexes[1] = 3; }),
+         ZoneFault::typePastTypes},
+        {"two transitions at one instant", with([](Table& t) { t.times[1] = 1000; }),
+         ZoneFault::transitionOrder},
+        {"transitions out of order", with([](Table& t) { t.times[1] = 999; }),
+         ZoneFault::transitionOrder},
+        // Offsets that RFC 9636 only advises against are read, used or not.
+        {"an offset of 26 hours", with([](Table& t) { t.types[2].offset = 93600; }),
+         ZoneFault::none},
+        {"an offset of -25 hours", with([](Table& t) { t.types[2].offset = -90000; }),
+         ZoneFault::none},
+        {"the largest offset", with([](Table& t) { t.types[2].offset = INT32_MAX; }),
+         ZoneFault::none},
+        {"an offset of -2**31", with([](Table& t) { t.types[2].offset = INT32_MIN; }),
+         ZoneFault::offsetMinimum},
+        {"a summer-time flag of 2", with([](Table& t) { t.types[2].summer = 2; }),
+         ZoneFault::summerFlag},
         {"an abbreviation at the last character",
-         with([](Table& t) { t.types[2].abbreviation = 11; }), true},
+         with([](Table& t) { t.types[2].abbreviation = 11; }), ZoneFault::none},
         {"an abbreviation past the characters",
-         with([](Table& t) { t.types[2].abbreviation = 12; }), false},
+         with([](Table& t) { t.types[2].abbreviation = 12; }), ZoneFault::designationPast},
         {"an abbreviation without its NUL",
-         with([](Table& t) { t.characters = std::string("LMT\0ONE\0TWO", 11); }), false},
+         with([](Table& t) { t.characters = std::string("LMT\0ONE\0TWO", 11); }),
+         ZoneFault::designationOpen},
         {"standard-time flags of every type", with([](Table& t) {
              t.isStandard = {1, 0, 1};
          }),
-         true},
-        {"standard-time flags of too few types", with([](Table& t) {
+         ZoneFault::none},
+        {"standard-time flags of fewer types", with([](Table& t) {
              t.isStandard = {1, 0};
          }),
-         false},
+         ZoneFault::indicatorCount},
+        {"UT flags of fewer types", with([](Table& t) {
+             t.isStandard = {1, 1, 1};
+             t.isUt = {1, 1};
+         }),
+         ZoneFault::indicatorCount},
         {"a standard-time flag of 2", with([](Table& t) {
              t.isStandard = {1, 0, 2};
          }),
-         false},
+         ZoneFault::indicatorValue},
         {"a UT flag of 2", with([](Table& t) {
              t.isUt = {0, 2, 0};
          }),
-         false},
+         ZoneFault::indicatorValue},
         {"a UT flag with its standard-time flag", with([](Table& t) {
              t.isStandard = {0, 1, 0};
              t.isUt = {0, 1, 0};
          }),
-         true},
+         ZoneFault::none},
         {"a UT flag without its standard-time flag", with([](Table& t) {
              t.isStandard = {1, 0, 0};
              t.isUt = {0, 1, 0};
          }),
-         false},
+         ZoneFault::utWithoutStandard},
         {"a UT flag without standard-time flags", with([](Table& t) {
              t.isUt = {0, 1, 0};
          }),
-         false},
+         ZoneFault::utWithoutStandard},
         {"leap seconds one at a time", with([](Table& t) {
              t.leaps = {{1600, 1}, {1700, 2}};
          }),
-         true},
+         ZoneFault::none},
+        {"a negative leap second", with([](Table& t) {
+             t.leaps = {{1600, 1}, {1700, 0}};
+         }),
+         ZoneFault::none},
         {"two leap seconds at once", with([](Table& t) {
              t.leaps = {{1600, 1}, {1700, 3}};
          }),
-         false},
+         ZoneFault::leapStep},
         {"leap seconds at one instant", with([](Table& t) {
              t.leaps = {{1600, 1}, {1600, 2}};
          }),
-         false},
+         ZoneFault::leapOrder},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(dataOffset(tzif(c.table), 1500), c.sound ? 3600 : 0) << c.what;
+    for (const Case& c : cases) {
+        const std::string data = tzif(c.table);
+        EXPECT_EQ(Zone::ofData(bytesOf(data)).fault(), c.fault) << c.what;
+        EXPECT_EQ(dataOffset(data, 1500), c.fault == ZoneFault::none ? 3600 : 0) << c.what;
+    }
+    // An offset beyond what RFC 9636 advises, where it is in force.
+    EXPECT_EQ(dataOffset(tzif(with([](Table& t) { t.types[2].offset = 93600; })), 2000), 93600);
+    // The header: its magic, the second header's, and a block that the data
+    // do not hold.
     std::string badMagic = tzif(threeTypes());
     badMagic[3] = 'F';
-    EXPECT_EQ(dataOffset(badMagic, 1500), 0);
+    EXPECT_EQ(Zone::ofData(bytesOf(badMagic)).fault(), ZoneFault::noHeader);
     std::string badSecondMagic = tzif(threeTypes());
     badSecondMagic[block('4', Table{}, 4).size()] = 'X';
-    EXPECT_EQ(dataOffset(badSecondMagic, 1500), 0);
+    EXPECT_EQ(Zone::ofData(bytesOf(badSecondMagic)).fault(), ZoneFault::noSecondHeader);
+    const std::string whole = tzif(threeTypes(), "");
+    EXPECT_EQ(Zone::ofData(bytesOf(whole.substr(0, whole.size() - 1))).fault(),
+              ZoneFault::blockPastTheData);
 }
 
-TEST(ZoneData, TakesTheRuleOfAFooterWholeBetweenItsLineEnds)
+TEST(ZoneData, TakesTheRuleOfAFooterWholeFromItsLineEndToTheDatasEnd)
 {
     Table none;
     none.types = {{1000}};
@@ -515,7 +630,11 @@ TEST(ZoneData, TakesTheRuleOfAFooterWholeBetweenItsLineEnds)
     };
     const Case cases[] = {
         {"\nXXX-3\n", "2026-12-25 02:20:00", 3 * 3600},
-        {"\nXXX-3\nand more", "2026-12-25 02:20:00", 3 * 3600},
+        // Bytes after its end make it none, as they do to the tz project's
+        // reader, and so does a second line.
+        {"\nXXX-3\nand more", "2026-12-25 02:20:00", 1000},
+        {"\nXXX-3\n\n", "2026-12-25 02:20:00", 1000},
+        {"\nXXX-3\nXXX-4\n", "2026-12-25 02:20:00", 1000},
         {"\nXXX-3", "2026-12-25 02:20:00", 1000},
         {"XXX-3\n", "2026-12-25 02:20:00", 1000},
         {"\n\n", "2026-12-25 02:20:00", 1000},
@@ -568,14 +687,15 @@ TEST(ZoneData, CountsItsLeapSeconds)
 TEST(ZoneData, NeverReadsOutsideItsBytesWhateverByteIsChanged)
 {
     // Under the sanitizers, a read outside the data fails the run; the
-    // offset is one that a type or a rule can give.
+    // offset is one that a type or a rule can give, less a leap second.
     const std::string newYork = systemZone("America/New_York");
     for (std::size_t at = 0; at < newYork.size(); ++at)
         for (const char value : {'\0', '\x01', '\x7F', '\xFF'}) {
             std::string data = newYork;
             data[at] = value;
             const std::int64_t offset = dataOffset(data, winter);
-            EXPECT_LE(offset < 0 ? -offset : offset, 26 * 3600) << "byte " << at;
+            EXPECT_GT(offset, std::int64_t{INT32_MIN} - 1) << "byte " << at;
+            EXPECT_LE(offset, std::int64_t{INT32_MAX}) << "byte " << at;
         }
 }
 
@@ -584,7 +704,7 @@ TEST(ZoneData, NeverReadsOutsideItsBytesWhateverByteIsChanged)
 TEST(LocalDate, IsTheCalendarDateOfLocalTime)
 {
     using namespace std::chrono;
-    const Zone newYork = Zone::ofRule("EST5EDT,M3.2.0,M11.1.0", {});
+    const Zone newYork = Zone::ofRule("EST5EDT,M3.2.0,M11.1.0");
     // Every sixth hour over four centuries, against std::chrono's calendar.
     for (std::int64_t instant = utc("1900-01-01 00:00:00"); instant < utc("2300-01-01 00:00:00");
          instant += 6 * 3600 + 17) {

@@ -274,6 +274,22 @@ struct ZoneFixtures {
         fs::create_directories(at("loops"));
         fs::create_symlink(at("loops/XXX5YYY,M3.2.0,M11.1.0"), at("loops/XXX5YYY,M3.2.0,M11.1.0"));
         fs::create_symlink(at("loopingFolder"), at("loopingFolder"));
+        // One type in use, 5 h east, and one unused, 26 h east, beyond what
+        // RFC 9636 advises; version 2, the 32-bit block as the 64-bit one.
+        std::string far = "TZif2" + std::string(15, '\0') + std::string(16, '\0') +
+                          std::string("\0\0\0\2\0\0\0\4", 8) +
+                          std::string("\0\0\x46\x50\0\0\0\1\x6d\xa0\0\0XXX\0", 16);
+        writeFile(at("farOffset"), far + far + "\n\n");
+        // Bytes after the footer's end.
+        writeFile(at("afterFooter"), newYork + "EST5");
+        // A zone folder in which the name of a rule is a file that is no
+        // zone, or no regular file.
+        for (const char* folder : {"cut", "text", "folder", "fifo"})
+            fs::create_directories(at("ruleNames/") + folder);
+        writeFile(at("ruleNames/cut/EST5EDT"), newYork.substr(0, newYork.size() - 100));
+        writeFile(at("ruleNames/text/EST5EDT"), "EST5EDT\n");
+        fs::create_directories(at("ruleNames/folder/EST5EDT"));
+        mkfifo(at("ruleNames/fifo/EST5EDT").c_str(), 0600);
     }
 
     std::vector<ZoneRow> rows() const
@@ -295,8 +311,13 @@ struct ZoneFixtures {
         // Rules, at their limits; rules POSIX has not, UTC.
         for (const char* rule :
              {"EST5EDT,M3.2.0,M11.1.0", "<+1345>-13:45<+1445>,M9.5.0/2:45,M4.1.0/3:45", "UTC+13",
-              "<+14>-14", "XXX-24", "EST5EDT,J1/0,0/1", "EST5EDT4,0/0,J365/25", "ABC5DEF"})
+              "<+14>-14", "XXX-24", "EST5EDT4,0/0,J365/25", "ABC5DEF",
+              // Changes that come in the other order in some years.
+              "AAA3:30BBB0,M2.5.0/2,M2.5.1/24", "AAA5<-02>-2,J60,60/2"})
             zone(rule);
+        // Summer time that ends as it starts: no change, and so summer time
+        // for good, as the tz project's reader has it; glibc keeps standard.
+        zone("EST5EDT,J1/0,0/1", "EDT4");
         for (const char* rule : {"EST5EDT,M3.5.7,M10.5.0", "EST5EDT,M3.2.8,M11.1.0",
                                  "EST5EDT,M13.1.0,M11.1.0", "XXX-25"})
             zone(rule, "UTC0");
@@ -307,6 +328,8 @@ struct ZoneFixtures {
         zone(at("overMebibyte"), "UTC0");
         zone(at("cutInData"), "UTC0");
         zone(at("cutInFooter"), "America/New_York");
+        zone(at("farOffset"));
+        zone(at("afterFooter"));
         for (const std::string& none : {at("fifo"), at("socket"), at("folder"),
                                         std::string("/dev/null"), std::string("/dev/zero")})
             zone(none, "UTC0");
@@ -321,6 +344,9 @@ struct ZoneFixtures {
         for (const std::string& folder :
              {at("loops"), at("loopingFolder"), at("noRules"), "/" + std::string(4094, 'x')})
             rows.push_back({"XXX5YYY,M3.2.0,M11.1.0", folder, "", "XXX5YYY,M3.2.0,M11.1.0"});
+        // A name is a rule where its file is no zone, or no regular file.
+        for (const char* folder : {"cut", "text", "folder", "fifo"})
+            rows.push_back({"EST5EDT", at("ruleNames/") + folder, "", "EST5EDT,M3.2.0,M11.1.0"});
         // TZ unset: /etc/localtime.
         for (const std::string& localtime :
              {(zoneFolder / "Pacific/Chatham").string(), (zoneFolder / "right/UTC").string(),
@@ -494,6 +520,67 @@ TEST(NativeBuilds, OpenTheZoneFileOnce)
         EXPECT_EQ(opens, 1u) << program << ":\n" << calls;
         EXPECT_TRUE(outcome.status >= 0 && outcome.status <= 6) << program << outcome.err;
     }
+}
+
+// posixrules is read for a rule whose summer time has no dates, and for
+// nothing else: not for a rule with dates, a rule without summer time, a
+// name that is neither a rule nor a file, nor a zone's file.
+TEST(NativeBuilds, ReadPosixrulesOnlyForARuleWithoutDates)
+{
+    SKIP_WITHOUT("strace");
+    expectSystemZones();
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"ABC5DEF", 1},         {"EST5EDT,M3.2.0,M11.1.0", 0}, {"ABC5", 0},
+        {"Nowhere/Unknown", 0}, {"America/New_York", 0},
+    };
+    for (const auto& [tz, opens] : cases) {
+        const ScratchFolder scratch;
+        const std::string trace = (scratch.path() / "trace").string();
+        const Outcome outcome =
+            run({"env", "TZ=" + std::string(tz), "strace", "-f", "-o", trace, quendalUnderTest()});
+        const std::string calls = readFile(trace);
+        std::size_t found = 0;
+        for (const std::string& call : linesOf(calls))
+            found += contains(call, "posixrules\"") && contains(call, "open");
+        EXPECT_EQ(found, opens) << tz << ":\n" << calls;
+        EXPECT_TRUE(outcome.status >= 0 && outcome.status <= 6) << tz << outcome.err;
+    }
+}
+
+// A zone that counts leap seconds and has a rule after its table, as zic
+// writes one from the leap-second list less its expiry (with one, zic
+// writes no rule): the rule tells UT, so each of its changes comes once the
+// instant less the leap seconds reaches it, as the tz project's reader has
+// it. glibc asks the rule of the instant itself, 27 s before.
+TEST(ZicFiles, ChangeByTheirRuleInUtWhereTheyCountLeapSeconds)
+{
+    SKIP_WITHOUT("zic");
+    expectSystemZones();
+    const ScratchFolder scratch;
+    const fs::path folder = scratch.path();
+    writeFile(folder / "zones", "Rule X 2000 max - Mar Sun>=8 2:00 1:00 D\n"
+                                "Rule X 2000 max - Nov Sun>=1 2:00 0 S\n"
+                                "Zone Test/Leaping -5:00 X E%sT\n");
+    std::string leaps;
+    for (const std::string& line : linesOf(readFile((zoneFolder / "leapseconds").string())))
+        if (!contains(line, "xpires"))
+            leaps += line + "\n";
+    ASSERT_TRUE(contains(leaps, "Leap")) << "no leap seconds in " << zoneFolder / "leapseconds";
+    writeFile(folder / "leaps", leaps);
+    const Outcome made = run({"zic", "-b", "slim", "-L", (folder / "leaps").string(), "-d",
+                              (folder / "out").string(), (folder / "zones").string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string data = readFile((folder / "out/Test/Leaping").string());
+    ASSERT_TRUE(data.ends_with("\nEST5EDT,M3.2.0,M11.1.0\n")) << "zic wrote no rule";
+    const Zone zone =
+        Zone::ofData({reinterpret_cast<const unsigned char*>(data.data()), data.size()});
+    ASSERT_EQ(zone.fault(), ZoneFault::none);
+    const long long march10 = 1899356400;   // 2030-03-10 07:00 UTC, 02:00 EST
+    const long long november3 = 1919916000; // 2030-11-03 06:00 UTC, 02:00 EDT
+    EXPECT_EQ(zone.offsetAt(march10 + 26), -5 * 3600 - 27);
+    EXPECT_EQ(zone.offsetAt(march10 + 27), -4 * 3600 - 27);
+    EXPECT_EQ(zone.offsetAt(november3 + 26), -4 * 3600 - 27);
+    EXPECT_EQ(zone.offsetAt(november3 + 27), -5 * 3600 - 27);
 }
 
 // Zone data that come through a pipe are none, however whole: quendal reads
