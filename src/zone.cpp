@@ -84,9 +84,10 @@ std::int64_t dayOfChange(const RuleChange& change, std::int64_t year)
 // before the instant says which time is in force. A change's time, up to 167
 // hours, may take it into another year, so the years about the instant's are
 // each asked. Where none of them has a change, summer time lasts for ever.
-// The other readers, glibc's among them, go by the instant's year alone,
-// and part from this only in the January of a year whose changes come in
-// the other order than the year before's.
+// glibc's reader, and Go's and Python's, go by the instant's year alone, and
+// part from this where a change's time takes it into another year, where
+// summer time ends as it starts, and from the new year to the year's first
+// change where the year before's came in the other order.
 std::int32_t offsetOf(const ZoneRule& rule, std::int64_t instant)
 {
     if (!rule.hasSummer || instant < -farthestInstant || instant > farthestInstant)
@@ -112,7 +113,7 @@ std::int32_t offsetOf(const ZoneRule& rule, std::int64_t instant)
         if (end < start) {
             take(end, rule.standard);
             take(start, rule.summer);
-        } else if (end - start < yearLength && start < end) {
+        } else if (start < end && end - start < yearLength) {
             take(start, rule.summer);
             take(end, rule.standard);
         }
@@ -367,14 +368,14 @@ ZoneFault faultOf(const unsigned char* p, const Counts& c) // times timeSize byt
 // The rule of a footer, "\nEST5EDT,M3.2.0,M11.1.0\n", which RFC 9636, 3.3,
 // ends the data with: whether it is one, from its first byte to the last.
 // Bytes after its second line end make it none, as they do to the tz
-// project's reader.
+// project's reader: no rule holds a line end.
 bool readFooter(std::span<const unsigned char> footer, ZoneRule& rule)
 {
     if (footer.size() < 2 || footer.front() != '\n' || footer.back() != '\n')
         return false;
     const std::string_view text{reinterpret_cast<const char*>(footer.data()) + 1,
                                 footer.size() - 2};
-    return text.find('\n') == std::string_view::npos && readRule(text, rule) == ZoneFault::none;
+    return readRule(text, rule) == ZoneFault::none;
 }
 
 } // namespace
