@@ -118,7 +118,19 @@ void Wine::SetUp()
 Outcome Wine::runAt(const std::string& fakeTime, const std::vector<std::string>& command,
                     const fs::path& in)
 {
-    const Outcome outcome = run(wine(underFakeTime(fakeTime, command, "", wineSeconds), in));
+    // On a loaded machine Wine's cmd now and then says that there is no
+    // program by a name whose program is there, and so runs nothing of the
+    // project's: such a run, where the folder holds the program, is Wine's
+    // failure alone, and is run again, twice at most, saying so.
+    Outcome outcome;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        outcome = run(wine(underFakeTime(fakeTime, command, "", wineSeconds), in));
+        const bool programThere = fs::exists(in / "quendal.exe") || fs::exists(in / "QUENDAL.EXE");
+        if (!programThere || !contains(outcome.err, "Can't recognize 'QUENDAL"))
+            break;
+        std::cerr << "Wine's cmd found no QUENDAL in " << in << ", which holds it"
+                  << (attempt < 3 ? "; running it again\n" : "\n");
+    }
     EXPECT_NE(outcome.status, killedByItsTimeLimit)
         << "Wine did not finish within " << wineSeconds << " s";
     for (const auto& [process, faked] : processesOf(folder / "prefix"))
