@@ -32,14 +32,14 @@ add_custom_command(
     DEPENDS doc/changelog
     VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS changelog.gz)
-install(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
+quendal_install_files(FILES ${PROJECT_SOURCE_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+                      DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
 # The RPM distributions' places instead: the licence under share/licenses,
 # the changelog as it is, and as the package's %changelog.
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/licenses/quendal COMPONENT rpm
-        EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_SOURCE_DIR}/doc/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT rpm
-        EXCLUDE_FROM_ALL)
+quendal_install_files(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/licenses/quendal
+                      COMPONENT rpm EXCLUDE_FROM_ALL)
+quendal_install_files(FILES ${PROJECT_SOURCE_DIR}/doc/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR}
+                      COMPONENT rpm EXCLUDE_FROM_ALL)
 include(cmake/rpm_changelog.cmake)
 rpm_changelog(${PROJECT_SOURCE_DIR}/doc/changelog 1 ${PROJECT_BINARY_DIR}/rpm_changelog)
 

@@ -708,9 +708,10 @@ TEST_F(Install, RemovalTakesWhatTheStagedInstallWroteAndNothingOfOthers)
     EXPECT_TRUE(contains(removed.out, "changed since it was installed")) << removed.out;
     expectUntouched({mine / "bin/quendal"});
 
-    // Nothing recorded, nothing removed.
+    // Nothing recorded, nothing removed, and nothing failed, as a removal
+    // run twice by a script or a recipe finds.
     const Outcome again = uninstall();
-    EXPECT_NE(again.status, 0);
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
     EXPECT_TRUE(contains(again.out + again.err, "Nothing to remove")) << again.out << again.err;
 }
 
@@ -768,9 +769,10 @@ TEST_F(Install, IntoAPrefixOfAnOddNameRemovesJustThatOrRefusesIt)
             EXPECT_EQ(filesBelow(base / c.into), quendalsFiles) << shown;
             EXPECT_EQ(readFile(base / c.into / "bin/quendal"), readFile(tree / "quendal")) << shown;
         }
+        // Where nothing was installed, nothing is recorded, and there is
+        // nothing to remove.
         const Outcome removed = uninstall();
-        EXPECT_EQ(removed.status != 0, c.into.empty())
-            << shown << ": " << removed.out << removed.err;
+        EXPECT_EQ(removed.status, 0) << shown << ": " << removed.out << removed.err;
         EXPECT_EQ(filesBelow(base), left) << shown;
         expectUntouched(others);
     }
@@ -840,8 +842,9 @@ TEST_F(Install, RemovalLeavesAFileWrittenInPlaceOfTheInstallsHoweverAlike)
 {
     // Each file replaced by one of the same bytes after the install: the
     // package's, as a user who moves from the sources to the package
-    // installs it over them, or one written anew, or the same file written
-    // again. Each is named, and stays.
+    // installs it over them, or one written anew. Each is named, and stays.
+    // The same file written again with the same bytes is still the
+    // install's, as nothing tells it from the file as it was.
     SKIP_WITHOUT("dpkg", "dpkg-deb");
     const Outcome packed =
         run({CPACK_COMMAND, "-G", "DEB", "--config", (tree / "CPackConfig.cmake").string(), "-B",
@@ -862,6 +865,7 @@ TEST_F(Install, RemovalLeavesAFileWrittenInPlaceOfTheInstallsHoweverAlike)
     struct Case {
         std::string how;
         std::function<void(const fs::path& file)> replace; // where no package is installed
+        bool left = true;
     };
     const Case cases[] = {
         {"by dpkg, from the package", {}},
@@ -875,7 +879,8 @@ TEST_F(Install, RemovalLeavesAFileWrittenInPlaceOfTheInstallsHoweverAlike)
          [](const fs::path& file) {
              const std::string bytes = readFile(file);
              writeFile(file, bytes);
-         }},
+         },
+         false},
     };
     for (const Case& c : cases) {
         fs::remove_all(root);
@@ -898,11 +903,12 @@ TEST_F(Install, RemovalLeavesAFileWrittenInPlaceOfTheInstallsHoweverAlike)
         const Outcome removed = uninstall();
         EXPECT_EQ(removed.status, 0) << c.how << ": " << removed.out << removed.err;
         for (const std::string& file : quendalsFiles) {
-            EXPECT_EQ(readFile(prefix / file), bytes[file]) << c.how << ": " << file;
-            EXPECT_TRUE(contains(removed.out, "not the file the install wrote (changed since it "
-                                              "was installed, or written there since by "
-                                              "something else): " +
-                                                  (prefix / file).string()))
+            EXPECT_EQ(readFile(prefix / file), c.left ? bytes[file] : "") << c.how << ": " << file;
+            EXPECT_EQ(contains(removed.out, "not the file the install wrote (changed since it "
+                                            "was installed, or written there since by "
+                                            "something else): " +
+                                                (prefix / file).string()),
+                      c.left)
                 << c.how << ": " << removed.out;
         }
         if (!c.replace) {
@@ -935,6 +941,182 @@ TEST_F(Install, RecordsWhatAnInstallThatFailsHalfWayWrote)
     EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
     EXPECT_EQ(filesBelow(prefix), std::vector<std::string>{"share/man/man1/quendal.1.gz"});
     expectUntouched({others});
+}
+
+TEST_F(Install, RecordsEachFileBeforeItIsWrittenWhereverTheInstallStops)
+{
+    // The install killed, or failing on a full disk, at each write of its
+    // record in turn, into an empty prefix and over an earlier install: the
+    // removal then takes every file that the install wrote, and succeeds.
+    SKIP_WITHOUT("strace");
+    const fs::path prefix = folder / "prefix";
+    for (const bool over : {false, true})
+        for (const std::string stop : {"signal=KILL", "error=ENOSPC"}) {
+            bool stopped = true;
+            for (int write = 1; stopped && write <= 40; ++write) {
+                const std::string what = std::string(over ? "over an install" : "into nothing") +
+                                         ", " + stop + " at write " + std::to_string(write);
+                fs::remove_all(prefix);
+                if (over)
+                    ASSERT_EQ(install(prefix.string()).status, 0) << what;
+                const Outcome installed =
+                    run({"env", "-u", "DESTDIR", "strace", "-f", "-o", "/dev/null", "-P",
+                         record.string() + ".new", "-e", "trace=openat", "-e",
+                         "inject=openat:" + stop + ":when=" + std::to_string(write), CMAKE_COMMAND,
+                         "--install", tree.string(), "--prefix", prefix.string()});
+                stopped = installed.status != 0;
+                const Outcome removed = uninstall();
+                EXPECT_EQ(removed.status, 0) << what << ": " << removed.out << removed.err;
+                EXPECT_EQ(fs::exists(prefix) ? filesBelow(prefix) : std::vector<std::string>{},
+                          std::vector<std::string>{})
+                    << what << ": " << installed.err << removed.out;
+                EXPECT_FALSE(fs::exists(record)) << what;
+            }
+            EXPECT_FALSE(stopped) << "the install writes its record more than 40 times";
+        }
+}
+
+TEST_F(Install, RemovalTakesTheInstallsFilesWhateverTheirModesOwnersTimesAndLinks)
+{
+    // What changes a file's status alone, not its bytes: it is still the
+    // install's.
+    const fs::path prefix = folder / "prefix";
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"chown -R to the owner they have", {"sh", "-c", "chown -R \"$(id -u):$(id -g)\" \"$0\""}},
+        {"chmod -R go-w", {"chmod", "-R", "go-w"}},
+        {"touch", {"sh", "-c", "find \"$0\" -type f -exec touch {} +"}},
+        {"a hard link to each", {"sh", "-c", "find \"$0\" -type f -exec ln {} {}.link \\;"}},
+    };
+    for (const auto& [how, command] : cases) {
+        fs::remove_all(prefix);
+        ASSERT_EQ(install(prefix.string()).status, 0) << how;
+        const Outcome changed = run(joined(command, {prefix.string()}));
+        ASSERT_EQ(changed.status, 0) << how << ": " << changed.err;
+        const Outcome removed = uninstall();
+        EXPECT_EQ(removed.status, 0) << how << ": " << removed.out << removed.err;
+        for (const std::string& file : filesBelow(prefix))
+            EXPECT_TRUE(file.ends_with(".link")) << how << ": " << file << " stays";
+        EXPECT_FALSE(fs::exists(record)) << how;
+    }
+}
+
+TEST_F(Install, RemovalFailsWhereItCannotSeeWhatItRemoves)
+{
+    // The prefix moved away, as a disk that is not mounted takes it: each
+    // file is named, its line stays, and the removal fails; once the prefix
+    // is back, the removal takes them. A file moved away by the user, from
+    // a folder that is there, is named as not there, and its line goes.
+    const fs::path prefix = folder / "prefix";
+    const fs::path away = folder / "away";
+    ASSERT_EQ(install(prefix.string()).status, 0);
+    const std::vector<std::string> recorded = recordLines();
+    fs::rename(prefix, away);
+    const Outcome blind = uninstall();
+    EXPECT_NE(blind.status, 0) << blind.out;
+    for (const std::string& file : quendalsFiles)
+        EXPECT_TRUE(contains(blind.err, "\n    " + (prefix / file).string() + "\n"))
+            << file << ": " << blind.err;
+    EXPECT_EQ(recordLines(), recorded);
+    fs::rename(away, prefix);
+    fs::rename(prefix / "bin/quendal", folder / "quendal");
+    const Outcome removed = uninstall();
+    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+    EXPECT_TRUE(contains(removed.out, "Not there: " + (prefix / "bin/quendal").string()))
+        << removed.out;
+    EXPECT_EQ(filesBelow(prefix), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(record));
+}
+
+TEST_F(Install, RemovalLeavesALinkThatStandsWhereTheInstallMadeAFolder)
+{
+    // quendal's own folder moved elsewhere and linked back, or a link there
+    // before the install, which the install writes through: the files go,
+    // the link and its folder stay, and the removal succeeds, once.
+    const fs::path prefix = folder / "prefix";
+    const fs::path elsewhere = folder / "elsewhere";
+    for (const bool before : {false, true}) {
+        fs::remove_all(prefix);
+        fs::remove_all(elsewhere);
+        if (before) {
+            fs::create_directories(elsewhere);
+            fs::create_directories(prefix / "share/doc");
+            fs::create_directory_symlink(elsewhere, prefix / "share/doc/quendal");
+        }
+        ASSERT_EQ(install(prefix.string()).status, 0) << before;
+        if (!before) {
+            fs::rename(prefix / "share/doc/quendal", elsewhere);
+            fs::create_directory_symlink(elsewhere, prefix / "share/doc/quendal");
+        }
+        const Outcome removed = uninstall();
+        EXPECT_EQ(removed.status, 0) << before << ": " << removed.out << removed.err;
+        EXPECT_TRUE(contains(removed.out, "Left alone, as it is a link, not the folder the install "
+                                          "made: " +
+                                              (prefix / "share/doc/quendal").string()))
+            << removed.out;
+        EXPECT_TRUE(fs::is_symlink(prefix / "share/doc/quendal")) << before;
+        EXPECT_EQ(filesBelow(elsewhere), std::vector<std::string>{}) << before;
+        EXPECT_FALSE(fs::exists(record)) << before;
+        const Outcome again = uninstall();
+        EXPECT_EQ(again.status, 0) << before << ": " << again.out << again.err;
+    }
+}
+
+TEST_F(Install, RemovalReadsTheRecordsOfEarlierVersions)
+{
+    // Each line as an earlier quendal wrote it: with the file's change time
+    // after its inode, and, before that, as a CMake call that told the file
+    // by its bytes alone, its paths in bracket arguments.
+    const fs::path prefix = folder / "prefix [x]]";
+    ASSERT_EQ(install(prefix.string()).status, 0);
+    const auto unhex = [](const std::string& hex) {
+        std::string bytes;
+        for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+            bytes += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+        return bytes;
+    };
+    std::string earlier = "# What installs from this build tree wrote\n";
+    bool asCall = false;
+    for (const std::string& line : recordLines()) {
+        std::istringstream words(line);
+        std::string sum, inode, root, file;
+        if (!(words >> sum >> inode >> root >> file))
+            continue;
+        earlier += asCall ? "quendal_installed(" + sum + " [=[" + unhex(root) + "]=] [=[" +
+                                unhex(file) + "]=])\n"
+                          : sum + " " + inode + " 1798239534.250000000 " + root + " " + file + "\n";
+        asCall = !asCall;
+    }
+    writeFile(record, earlier);
+    const Outcome removed = uninstall();
+    EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+    EXPECT_EQ(filesBelow(prefix), std::vector<std::string>{}) << removed.out;
+    EXPECT_FALSE(fs::exists(record));
+}
+
+TEST_F(Install, AUsersInstallAfterRootsInTheSameTreeSucceeds)
+{
+    // Root's install leaves CMake's list of what it installed, root's, in
+    // the tree; a user's install from the tree, into a prefix of the user's,
+    // writes and records every file, and succeeds.
+    const fs::path prefix = folder / "users";
+    ASSERT_EQ(install((folder / "roots").string()).status, 0);
+    fs::create_directories(prefix);
+    const std::vector<std::string> asUser =
+        asNobodyWhereRoot(folder.string(), folder.string(),
+                          {"env", "-u", "DESTDIR", CMAKE_COMMAND, "--install", tree.string(),
+                           "--prefix", prefix.string()});
+    ASSERT_FALSE(asUser.empty());
+    if (geteuid() == 0)
+        ASSERT_EQ(chown((tree / "install_manifest.txt").c_str(), 0, 0), 0);
+    const Outcome installed = run(asUser);
+    EXPECT_EQ(installed.status, 0) << installed.out << installed.err;
+    EXPECT_EQ(filesBelow(prefix), quendalsFiles);
+    for (const std::string& file : quendalsFiles) {
+        const std::vector<std::string> lines = recordLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return isLineOf(line, prefix / file);
+        })) << file;
+    }
 }
 
 TEST_F(Install, RemovalTakesWhatEachInstallWroteToEachPrefixAndNoPackagesStaging)

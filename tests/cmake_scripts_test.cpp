@@ -186,7 +186,7 @@ TEST_F(Build, KeepsEveryByteOfAPathInTheInstallRecordAsData)
     writeFile(script,
               "include(\"${FORMAT}\")\n"
               "file(READ \"${FOLDER}/path\" path)\n"
-              "quendal_record_line(\"0a 12 34.5\" \"${path}\" \"${path}\" line)\n"
+              "quendal_record_line(\"0a 12\" \"${path}\" \"${path}\" line)\n"
               "file(WRITE \"${FOLDER}/line\" \"${line}\")\n"
               "quendal_parse_record_line(\"${line}\" read)\n"
               "file(WRITE \"${FOLDER}/read\" \"${read_identity}|${read_root}|${read_file}\")\n");
@@ -194,8 +194,8 @@ TEST_F(Build, KeepsEveryByteOfAPathInTheInstallRecordAsData)
         run({CMAKE_COMMAND, "-DFORMAT=" SOURCE_DIR "/cmake/install_record_format.cmake",
              "-DFOLDER=" + folder.string(), "-P", script.string()});
     ASSERT_EQ(ran.status, 0) << ran.err;
-    EXPECT_EQ(readFile(folder / "line"), "0a 12 34.5 " + hex.str() + " " + hex.str());
-    EXPECT_TRUE(readFile(folder / "read") == "0a 12 34.5|" + path + "|" + path)
+    EXPECT_EQ(readFile(folder / "line"), "0a 12 " + hex.str() + " " + hex.str());
+    EXPECT_TRUE(readFile(folder / "read") == "0a 12|" + path + "|" + path)
         << "the path read back is not the path written";
 }
 
@@ -206,9 +206,14 @@ TEST_F(Build, RecordsAndRemovesAnInstallIntoTheRootFolder)
     const fs::path written = folder / "bin" / "quendal";
     const fs::path record = folder / "install_record.cmake";
     const fs::path script = folder / "install.cmake";
+    writeFile(folder / "quendal", "quendal");
     writeFile(script, "set(CMAKE_INSTALL_PREFIX /)\n"
                       "set(QUENDAL_INSTALL_RECORD \"${FOLDER}/install_record.cmake\")\n"
                       "set(QUENDAL_INSTALL_STEP check)\n"
+                      "include(\"${SCRIPT}\")\n"
+                      "set(QUENDAL_INSTALL_STEP pending)\n"
+                      "set(QUENDAL_PENDING_DESTINATION \"${FOLDER}/bin\")\n"
+                      "set(QUENDAL_PENDING_FILES \"${FOLDER}/quendal\")\n"
                       "include(\"${SCRIPT}\")\n"
                       "file(WRITE \"${FOLDER}/bin/quendal\" quendal)\n"
                       "set(QUENDAL_INSTALL_STEP record)\n"
@@ -224,42 +229,6 @@ TEST_F(Build, RecordsAndRemovesAnInstallIntoTheRootFolder)
     EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
     EXPECT_FALSE(fs::exists(written)) << removed.out << removed.err;
     EXPECT_FALSE(fs::exists(record));
-}
-
-TEST_F(Build, TakesAFileAsWrittenByTheInstallAsFineAsItsFileSystemTells)
-{
-    // A change time against the install's start, both as stat gives them:
-    // in whole seconds, where the file system keeps no more, that second
-    // may be the start's rounded down, by up to a second for FAT's even
-    // ones; in nanoseconds, it is the time itself.
-    struct Case {
-        const char* changed;
-        const char* start;
-        bool since;
-    };
-    const Case cases[] = {
-        {"1798239534.000000000", "1798239534.250000000", true},
-        {"1798239534.000000000", "1798239535.900000000", true},
-        {"1798239534.000000000", "1798239536.000000000", false},
-        {"1798239534.000000000", "1798239533.999999999", true},
-        {"1798239534.249999999", "1798239534.250000000", false},
-        {"1798239534.250000001", "1798239534.250000000", true},
-        {"1798239533.999999999", "1798239534.000000000", false},
-    };
-    std::string script = "include(\"${FORMAT}\")\n";
-    for (const Case& c : cases)
-        script += std::string("quendal_written_since(") + c.changed + " " + c.start +
-                  " since)\nmessage(\"${since}\")\n";
-    writeFile(folder / "since.cmake", script);
-    const Outcome ran =
-        run({CMAKE_COMMAND, "-DFORMAT=" SOURCE_DIR "/cmake/install_record_format.cmake", "-P",
-             (folder / "since.cmake").string()});
-    ASSERT_EQ(ran.status, 0) << ran.err;
-    const std::vector<std::string> said = linesOf(ran.err);
-    ASSERT_EQ(said.size(), std::size(cases)) << ran.err;
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(said[i], cases[i].since ? "TRUE" : "FALSE")
-            << cases[i].changed << " against " << cases[i].start;
 }
 
 // A package is made only where it holds one of quendal's programs by its
