@@ -82,8 +82,25 @@ void Wine::SetUpTestSuite()
             wine({"setsid", "--wait", "sh", "-c", "wine cmd /c exit" + quietly, folder.string()}),
             Output::captured, limitSeconds);
     };
-    const Outcome started = run(wine({"wineserver", "-p"}), Output::captured, 60);
-    const Outcome made = atTheRealTime(300);
+    // Now and then, on a loaded machine's first runs, Wine cannot load its
+    // own kernel32.dll as it makes a prefix, and runs nothing: that prefix
+    // and its server go, and the prefix is made once more from nothing,
+    // saying so.
+    Outcome started;
+    Outcome made;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        started = run(wine({"wineserver", "-p"}), Output::captured, 60);
+        made = atTheRealTime(300);
+        const std::string said = readFile(folder / "answer.txt");
+        if (made.status == 0 || !contains(said, "could not load kernel32.dll") || attempt == 2)
+            break;
+        std::cerr << "Wine could not make its prefix (" << said << "); making it once more\n";
+        run(wine({"wineserver", "-k"}), Output::captured, 60);
+        run(wine({"wineserver", "-w"}), Output::captured, 60);
+        fs::remove_all(folder / "prefix");
+        fs::create_directories(folder / "prefix");
+        fs::remove(folder / "answer.txt");
+    }
     // Wine makes a prefix anew whenever a faked clock makes it look out of
     // date.
     std::ofstream(folder / "prefix" / ".update-timestamp") << "disable\n";
