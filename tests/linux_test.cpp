@@ -187,18 +187,27 @@ TEST_P(NativeQuendal, RejectsTheDateWhenTheClockCannotBeRead)
 
 TEST_P(Quendal, WaitsForAFullNonBlockingOutput)
 {
-    // A non-blocking pipe that is full until the reader comes.
-    const Outcome fullPipe = run(at(referenceDay), Output::fullPipe);
+    // A non-blocking pipe that is full until the reader comes: the whole
+    // report once it does. Asleep while it waits, in poll: a build that
+    // tried again and again would make thousands of calls in that time,
+    // where one that waits makes a few (qemu-user's, for another CPU, as it
+    // makes them for the program), whatever the machine's load.
+    SKIP_WITHOUT("strace");
+    const ScratchFolder scratch;
+    const std::string trace = (scratch.path() / "trace").string();
+    const Outcome fullPipe =
+        run(joined({"strace", "-f", "-o", trace, "-e", "trace=write,poll,ppoll,select,pselect6"},
+                   at(referenceDay)),
+            Output::fullPipe);
     EXPECT_EQ(fullPipe.out, reportOf("Sat  12/21/2024", 6));
     EXPECT_EQ(fullPipe.status, 6);
     EXPECT_EQ(fullPipe.err, "");
-    // Asleep while it waits: a build that tried again and again would spend
-    // most of that time on the processor, beyond what a run takes anyway
-    // (most of it qemu's start, for another CPU).
-    const double waiting = fullPipe.cpuSeconds - run(at(referenceDay)).cpuSeconds;
-    EXPECT_LT(waiting, fullPipeSeconds / 4)
-        << "quendal spent " << waiting << " s of CPU more on a pipe full for " << fullPipeSeconds
-        << " s";
+    std::size_t calls = 0;
+    for (const std::string& line : linesOf(readFile(trace)))
+        calls += !contains(line, " resumed>") && !contains(line, "+++") && !contains(line, "---");
+    EXPECT_LT(calls, 100u) << "calls to write or wait on a pipe full for " << fullPipeSeconds
+                           << " s:\n"
+                           << readFile(trace);
 }
 
 TEST_P(Quendal, RejectsADateItCannotHave)

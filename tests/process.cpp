@@ -18,7 +18,6 @@
 #include <regex>
 #include <sstream>
 #include <sys/pidfd.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,8 +145,7 @@ Outcome run(const std::vector<std::string>& command, Output output, int limitSec
     // cannot have gone to another yet.
     killpg(child, SIGKILL);
     int status = 0;
-    rusage usage{};
-    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     // The rest of the group comes to the test program as each parent ends:
     // waited for, for ten seconds at most, which SIGKILL takes only where
@@ -160,9 +158,6 @@ Outcome run(const std::vector<std::string>& command, Output output, int limitSec
     if (ended >= 0)
         close(ended);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    // The child's own time and that of the processes it waited for.
-    const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
-    outcome.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return outcome;
 }
 

@@ -10,8 +10,7 @@
 struct Outcome {
     std::string out;
     std::string err;
-    int status = -1;         // the exit status, or 128 + the signal that ended it
-    double cpuSeconds = 0.0; // the processor time it took, user and system
+    int status = -1; // the exit status, or 128 + the signal that ended it
 };
 
 // How long a full pipe is held full before the test reads it.
