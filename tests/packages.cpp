@@ -70,9 +70,9 @@ void expectRpmlintFindsOnlyWhatStands(const fs::path& rpm,
 {
     std::map<std::string, std::string> standing = {
         {"no-signature", "a release is signed with the maintainer's key, which no build holds"},
-        {"no-url-tag", "quendal has no home page yet"},
+        {"no-url-tag", "quendal has no home page for the spec to give"},
         {"no-manual-page-for-binary",
-         "rpmlint 2.4.0 looks for the man page by its section, \"1\", not its name; the file "
+         "rpmlint looks for the man page by its section, \"1\", not its name; the file "
          "list above holds man1/quendal.1.gz"},
     };
     standing.insert(ofItsCpu.begin(), ofItsCpu.end());
