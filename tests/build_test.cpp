@@ -20,6 +20,7 @@
 #include <iomanip>
 #include <iterator>
 #include <map>
+#include <pwd.h>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -1093,30 +1094,31 @@ TEST_F(Install, RemovalReadsTheRecordsOfEarlierVersions)
     EXPECT_FALSE(fs::exists(record));
 }
 
-TEST_F(Install, AUsersInstallAfterRootsInTheSameTreeSucceeds)
+TEST_F(Install, AUsersInstallAfterAnothersInTheSameTreeSucceeds)
 {
-    // Root's install leaves CMake's list of what it installed, root's, in
-    // the tree; a user's install from the tree, into a prefix of the user's,
-    // writes and records every file, and succeeds.
+    // Another user's install leaves CMake's list of what it installed in
+    // the tree, which a user after it may not write, nor make writable, but
+    // may remove, as the tree is the user's: here, where the tests run as
+    // root, a list of nobody's, and root without its capabilities. The
+    // install writes and records every file, and succeeds.
     const fs::path prefix = folder / "users";
-    ASSERT_EQ(install((folder / "roots").string()).status, 0);
-    fs::create_directories(prefix);
-    const std::vector<std::string> asUser =
-        asNobodyWhereRoot(folder.string(), folder.string(),
-                          {"env", "-u", "DESTDIR", CMAKE_COMMAND, "--install", tree.string(),
-                           "--prefix", prefix.string()});
-    ASSERT_FALSE(asUser.empty());
-    if (geteuid() == 0)
-        ASSERT_EQ(chown((tree / "install_manifest.txt").c_str(), 0, 0), 0);
-    const Outcome installed = run(asUser);
+    ASSERT_EQ(install((folder / "others").string()).status, 0);
+    if (geteuid() == 0) {
+        const passwd* nobody = getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        ASSERT_EQ(chown((tree / "install_manifest.txt").c_str(), nobody->pw_uid, nobody->pw_gid),
+                  0);
+    }
+    const Outcome installed =
+        run(withoutPrivileges({"env", "-u", "DESTDIR", CMAKE_COMMAND, "--install", tree.string(),
+                               "--prefix", prefix.string()}));
     EXPECT_EQ(installed.status, 0) << installed.out << installed.err;
     EXPECT_EQ(filesBelow(prefix), quendalsFiles);
-    for (const std::string& file : quendalsFiles) {
-        const std::vector<std::string> lines = recordLines();
+    const std::vector<std::string> lines = recordLines();
+    for (const std::string& file : quendalsFiles)
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
             return isLineOf(line, prefix / file);
         })) << file;
-    }
 }
 
 TEST_F(Install, RemovalTakesWhatEachInstallWroteToEachPrefixAndNoPackagesStaging)
