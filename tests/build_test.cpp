@@ -9,6 +9,7 @@
 #include "git_fixture.h"
 #include "linux_builds.h"
 #include "packages.h"
+#include "report_text.h"
 #include "text.h"
 #include "tools.h"
 
@@ -311,7 +312,7 @@ TEST_P(BuildInAFolder, WhereTheReadmesFirstCommandBuildsAndRunsQuendal)
     const Outcome ran = run({"sh", "-c", "cd \"$0\" && " + line, sources.string()});
     const std::string end = endOf(ran.out, 3000);
     EXPECT_TRUE(
-        std::regex_search(ran.out, std::regex("\nQuendal - today's day of the week\r\n"
+        std::regex_search(ran.out, std::regex("\n" + banner +
                                               "Today is [A-Z][a-z][a-z]  [0-9/]+\r\n"
                                               " Day number  [0-6]\r\nexit status [0-6]\n$")))
         << end << ran.err;
@@ -571,15 +572,19 @@ TEST_F(Build, BuildsACrossBuildAgainAfterAChange)
     ASSERT_EQ(first.status, 0) << first.out << first.err;
     const fs::path program = tree / ("linux-" + cpu) / "quendal";
     const std::string before = readFile(program);
-    ASSERT_NE(before.find("today's day of the week"), std::string::npos);
+    // The banner's words, as the program holds them, changed in its source.
+    const std::string words = banner.substr(0, banner.size() - 2);
+    const std::string changed = "Quendal, the weekday";
+    ASSERT_NE(before.find(words), std::string::npos);
 
     const fs::path main = sources / "src/quendal.cpp";
     std::string text = readFile(main);
-    text.replace(text.find("today's day of the week"), 23, "the weekday of today...");
+    ASSERT_NE(text.find(words), std::string::npos);
+    text.replace(text.find(words), words.size(), changed);
     std::ofstream(main, std::ios::binary) << text;
     const Outcome second = run(build);
     ASSERT_EQ(second.status, 0) << second.out << second.err;
-    EXPECT_NE(readFile(program).find("the weekday of today..."), std::string::npos)
+    EXPECT_NE(readFile(program).find(changed), std::string::npos)
         << "quendal for " << cpu << " was not built again";
 }
 

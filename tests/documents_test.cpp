@@ -244,6 +244,56 @@ TEST(Documents, GuidesSelectTestsThatThereAre)
     }
 }
 
+// Each run that a document shows, its lines as quendal writes them on the
+// example's date, its indent and the CR of each line end aside: a line
+// that starts "Today is " (man's \- read as -), with the banner before it
+// where the example shows one, and the day number after it. A document
+// added to doc/ is read too.
+TEST(Documents, ShowWhatQuendalWritesOnTheirExamplesDates)
+{
+    SKIP_WITHOUT("faketime");
+    std::vector<fs::path> documents = {SOURCE_DIR "/README.md"};
+    for (const auto& entry : fs::directory_iterator(SOURCE_DIR "/doc"))
+        documents.push_back(entry.path());
+    const std::regex dated("Today is ([A-Z][a-z][a-z])  ([0-9]+)/([0-9]+)/([0-9]+)");
+    const auto shown = [](std::string line) {
+        line.erase(0, line.find_first_not_of(' '));
+        return std::regex_replace(line, std::regex("\\\\-"), "-");
+    };
+    std::set<std::string> showingARun;
+    for (const fs::path& document : documents) {
+        const std::vector<std::string> lines = linesOf(readFile(document));
+        for (std::size_t at = 1; at + 1 < lines.size(); ++at) {
+            const std::string line = shown(lines[at]);
+            if (!line.starts_with("Today is "))
+                continue;
+            showingARun.insert(document.filename().string());
+            // The day that the example names, or, where it shows no date,
+            // one that quendal cannot tell: noon of the year 2^31.
+            std::smatch date;
+            const std::string fakeTime =
+                std::regex_search(line, date, dated)
+                    ? "@" + date[4].str() + "-" + date[2].str() + "-" + date[3].str() + " 12:00:00"
+                    : offsetTo(67767976233576000);
+            const Outcome ran = runQuendal(fakeTime, "UTC0");
+            std::vector<std::string> written;
+            for (const std::string& each : linesOf(ran.out))
+                written.push_back(shown(each));
+            ASSERT_EQ(written.size(), 3u) << ran.out;
+            const std::string before = shown(lines[at - 1]);
+            std::vector<std::string> example = {line, shown(lines[at + 1])};
+            if (!before.empty() && !before.starts_with("."))
+                example.insert(example.begin(), before);
+            else
+                written.erase(written.begin());
+            EXPECT_EQ(example, written) << document << ", line " << at + 1;
+        }
+    }
+    for (const char* document :
+         {"README.md", "quendal.1", "README.TXT.in", "FREEDOS.TXT.in", "README.static.in"})
+        EXPECT_TRUE(showingARun.contains(document)) << document << " shows no run";
+}
+
 TEST(Documents, ManPageFitsEightyColumns)
 {
     SKIP_WITHOUT("man");
