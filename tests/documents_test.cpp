@@ -323,6 +323,15 @@ TEST(Documents, NameTheProjectsVersion)
     EXPECT_TRUE(
         contains(readFile(SOURCE_DIR "/packaging/arch/PKGBUILD"), "\npkgver=" + version + "\n"))
         << "the PKGBUILD's pkgver";
+    // The packages' and the tarball's names, as the guides give them.
+    const std::regex named("quendal[-_]([0-9]+\\.[0-9]+\\.[0-9]+)");
+    for (const char* guide :
+         {SOURCE_DIR "/README.md", SOURCE_DIR "/packaging/README.md", SOURCE_DIR "/HACKING.md"}) {
+        const std::string text = readFile(guide);
+        for (auto name = std::sregex_iterator(text.begin(), text.end(), named);
+             name != std::sregex_iterator(); ++name)
+            EXPECT_EQ((*name)[1].str(), version) << guide << ": " << name->str();
+    }
 }
 
 // What every toolchain file says of a variable, by CPU.
