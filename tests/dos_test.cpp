@@ -257,7 +257,7 @@ protected:
             GTEST_SKIP() << why;
         SKIP_WITHOUT("node");
         if (!fs::exists(DOSBOX_X_EMULATORS))
-            GTEST_SKIP() << "DOSBox-X is missing: bash scripts/test-all installs it from "
+            GTEST_SKIP() << "DOSBox-X is missing: bash scripts/test-assets installs it from "
                             "tests/dosbox-x with npm";
     }
     // Runs RUN.BAT of the drive in DOSBox-X on this CPU type. Its
