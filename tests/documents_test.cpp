@@ -136,7 +136,7 @@ TEST_F(Readme, InstalledProgramLineTestsThatProgram)
     // quendal installed in the test's folder it passes, and on a program
     // that is no quendal there it fails, so it tested the one named.
     const std::string documented =
-        documentedLine(SOURCE_DIR "/HACKING.md", "QUENDAL=/usr/bin/quendal ctest ");
+        documentedLine(SOURCE_DIR "/HACKING.md", "QUENDAL=/usr/bin/quendal JOBS=");
     ASSERT_NE(documented, "") << "HACKING.md shows no run on an installed quendal";
     fs::create_directory_symlink(BINARY_DIR, folder / "build");
     // Both copied before either runs: a copy still open for writing in one
@@ -227,11 +227,20 @@ TEST(Documents, GuidesSelectTestsThatThereAre)
     // each label that their tables name, selects some test of this build.
     const ScratchFolder scratch;
     fs::create_directory_symlink(BINARY_DIR, scratch.path() / "build");
+    // Each gives the builds of the tests as many jobs as ctest runs tests at
+    // once, and fails where it selects none.
+    const std::regex ctestLine("^    ([A-Z]+=[^ ]+ )*ctest --test-dir build .*");
+    const std::regex jobs(" JOBS=([0-9]+) .* -j ([0-9]+) ");
     for (const char* guide : {SOURCE_DIR "/HACKING.md", SOURCE_DIR "/tests/README.md"})
         for (const std::string& line : linesOf(readFile(guide)))
-            if (line.starts_with("    ctest --test-dir build "))
+            if (std::regex_match(line, ctestLine)) {
                 EXPECT_GT(testsSelected(line.substr(4), scratch.path()), 0)
                     << guide << ": " << line;
+                std::smatch given;
+                EXPECT_TRUE(std::regex_search(line, given, jobs) && given[1] == given[2])
+                    << guide << ": " << line;
+                EXPECT_TRUE(contains(line, " --no-tests=error")) << guide << ": " << line;
+            }
     const std::vector<std::string> labels[] = {
         wordsOfColumn(SOURCE_DIR "/HACKING.md", "run"),
         wordsOfColumn(SOURCE_DIR "/tests/README.md", "label")};
