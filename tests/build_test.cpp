@@ -1067,6 +1067,69 @@ TEST_F(Install, RemovalLeavesALinkThatStandsWhereTheInstallMadeAFolder)
     }
 }
 
+TEST_F(Install, RemovalLeavesWhatIsNoneOfTheInstallsFilesAndSucceeds)
+{
+    // What stands where an installed file was: a link to a copy of it, or
+    // a folder; a file of another's in quendal's folder, which keeps it; a
+    // line whose path climbs out of its prefix by .., naming a file there
+    // that holds the bytes of one of quendal's. Each stays, is named where
+    // it is one of the record's, and the removal succeeds.
+    const fs::path prefix = folder / "prefix";
+    const fs::path outside = folder / "outside";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        fs::path stays;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a link where bin/quendal was",
+         [&] {
+             fs::copy_file(prefix / "bin/quendal", folder / "copy");
+             fs::remove(prefix / "bin/quendal");
+             fs::create_symlink(folder / "copy", prefix / "bin/quendal");
+         },
+         prefix / "bin/quendal", "Left alone, as it is not the file the install wrote"},
+        {"a folder where the man page was",
+         [&] {
+             fs::remove(prefix / "share/man/man1/quendal.1.gz");
+             fs::create_directories(prefix / "share/man/man1/quendal.1.gz");
+         },
+         prefix / "share/man/man1/quendal.1.gz", "Left alone, as it is not the file"},
+        {"another's file in quendal's folder", [&] { put({prefix / "share/doc/quendal/notes"}); },
+         prefix / "share/doc/quendal/notes", ""},
+        {"a line that climbs out of the prefix",
+         [&] {
+             fs::create_directories(outside);
+             fs::copy_file(prefix / "bin/quendal", outside / "quendal");
+             std::ostringstream hex;
+             for (const unsigned char byte : (prefix / ".." / "outside/quendal").string())
+                 hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(byte);
+             const std::vector<std::string> lines = recordLines();
+             const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                 return isLineOf(l, prefix / "bin/quendal");
+             });
+             ASSERT_NE(line, lines.end());
+             std::istringstream words(*line);
+             std::string sum, inode, root;
+             words >> sum >> inode >> root;
+             writeFile(record, readFile(record) + sum + " - " + root + " " + hex.str() + "\n");
+         },
+         outside / "quendal", "Left alone, as it is not below"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(prefix);
+        fs::remove_all(outside);
+        ASSERT_EQ(install(prefix.string()).status, 0) << c.what;
+        c.change();
+        const Outcome removed = uninstall();
+        EXPECT_EQ(removed.status, 0) << c.what << ": " << removed.out << removed.err;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(c.stays))) << c.what;
+        EXPECT_TRUE(contains(removed.out + removed.err, c.said)) << c.what << ": " << removed.out;
+        EXPECT_FALSE(fs::exists(record)) << c.what;
+    }
+}
+
 TEST_F(Install, RemovalReadsTheRecordsOfEarlierVersions)
 {
     // Each line as an earlier quendal wrote it: with the file's change time
