@@ -17,7 +17,9 @@
 #include "tools.h"
 #include "zone.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -229,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(In, SystemZones, testing::ValuesIn(zoneGroupNames()),
 // none, where /etc/localtime is localtime), and TZDIR where it is set.
 struct ZoneRow {
     std::string tz;
-    std::string tzdir;
+    std::string tzdir;     // "" for none, "=" for an empty one
     std::string localtime; // for TZ unset: what /etc/localtime is, "" for nothing
     std::string dateTz;    // the TZ that date tells the right day with
 };
@@ -290,7 +292,23 @@ struct ZoneFixtures {
         writeFile(at("ruleNames/text/EST5EDT"), "EST5EDT\n");
         fs::create_directories(at("ruleNames/folder/EST5EDT"));
         mkfifo(at("ruleNames/fifo/EST5EDT").c_str(), 0600);
+        // A zone folder whose file's path is as long as a path may be,
+        // PATH_MAX less its NUL.
+        const std::size_t folderLength = PATH_MAX - 1 - std::string("/Kiritimati").size();
+        std::string deep = at("deep");
+        while (deep.size() < folderLength) {
+            const std::size_t left = folderLength - deep.size();
+            std::size_t part = std::min<std::size_t>(200, left - 1);
+            if (left - 1 - part == 1)
+                --part; // never a last part of a slash alone
+            deep += "/" + std::string(part, 'd');
+        }
+        longestFolder = deep;
+        fs::create_directories(longestFolder);
+        fs::copy_file(zoneFolder / "Pacific/Kiritimati", longestFolder + "/Kiritimati");
     }
+
+    std::string longestFolder; // whose "/Kiritimati" is PATH_MAX - 1 long
 
     std::vector<ZoneRow> rows() const
     {
@@ -344,6 +362,10 @@ struct ZoneFixtures {
         for (const std::string& folder :
              {at("loops"), at("loopingFolder"), at("noRules"), "/" + std::string(4094, 'x')})
             rows.push_back({"XXX5YYY,M3.2.0,M11.1.0", folder, "", "XXX5YYY,M3.2.0,M11.1.0"});
+        // An empty TZDIR, which is the system's folder; and the longest path
+        // that a zone's may be.
+        rows.push_back({"America/New_York", "=", "", "America/New_York"});
+        rows.push_back({"Kiritimati", longestFolder, "", "Pacific/Kiritimati"});
         // A name is a rule where its file is no zone, or no regular file.
         for (const char* folder : {"cut", "text", "folder", "fifo"})
             rows.push_back({"EST5EDT", at("ruleNames/") + folder, "", "EST5EDT,M3.2.0,M11.1.0"});
@@ -386,12 +408,15 @@ std::vector<Outcome> runEachRow(const std::vector<std::string>& command, const s
 table=$1 root=$2
 shift 2
 while IFS=$(printf '\037') read -r tz tzdir localtime; do
+    folder=
+    [ -z "$tzdir" ] || folder="TZDIR=$tzdir"
+    [ "$tzdir" != = ] || folder="TZDIR="
     rm -f "$root/etc/localtime"
     [ -z "$localtime" ] || ln -s "$localtime" "$root/etc/localtime"
     if [ "$tz" = - ]; then
-        env -u TZ ${tzdir:+TZDIR="$tzdir"} timeout -s KILL 10 "$@" </dev/null
+        env -u TZ ${folder:+"$folder"} timeout -s KILL 10 "$@" </dev/null
     else
-        env TZ="$tz" ${tzdir:+TZDIR="$tzdir"} timeout -s KILL 10 "$@" </dev/null
+        env TZ="$tz" ${folder:+"$folder"} timeout -s KILL 10 "$@" </dev/null
     fi
     printf '\036%d\n' $?
 done <"$table"
