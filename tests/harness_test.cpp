@@ -377,6 +377,39 @@ echo "shm $$")";
     }
 }
 
+// scripts/isolated, with the home reached through a link, as a user's may
+// be: read-only but for the project, as by its own path; and with HOME=/,
+// which it leaves as it is, the command running all the same.
+TEST(Isolated, TakesTheHomeThroughALinkAndLeavesTheRootAsItIs)
+{
+    const ScratchFolder scratch;
+    const fs::path home = scratch.path() / "home";
+    const fs::path project = home / "src" / "quendal";
+    fs::create_directories(project);
+    fs::create_directory_symlink(home, scratch.path() / "link");
+    const bool isolating = geteuid() == 0 && run({"mountpoint", "-q", "/"}).status == 0;
+    for (const fs::path& named : {scratch.path() / "link", fs::path("/")}) {
+        fs::remove(project / "made");
+        // Nothing is written in /, whatever the isolation does.
+        const std::string inside = std::string(named == "/" ? "" : R"(touch "$HOME/new"
+echo "home new $?"
+)") + R"(touch "$PWD/made" && echo "project made")";
+        const Outcome outcome =
+            run({"sh", "-c", "cd \"$1\" && HOME=\"$2\" exec \"$3\" sh -c \"$4\"", "sh",
+                 (scratch.path() / "link/src/quendal").string(), named.string(),
+                 SOURCE_DIR "/scripts/isolated", inside});
+        EXPECT_EQ(outcome.status, 0) << named << ": " << outcome.out << outcome.err;
+        EXPECT_TRUE(contains(outcome.out, "project made")) << named << ": " << outcome.out;
+        EXPECT_TRUE(fs::exists(project / "made")) << named;
+        if (named != "/") {
+            EXPECT_TRUE(contains(outcome.out, isolating ? "home new 1" : "home new 0"))
+                << outcome.out << outcome.err;
+            EXPECT_EQ(fs::exists(home / "new"), !isolating);
+        }
+        fs::remove(home / "new");
+    }
+}
+
 // scripts/left-running: every process that carries the run's mark, out of
 // any group or session, is named and ended, and the check fails; without
 // one, it passes; a process without the mark is left as it is.
