@@ -70,7 +70,7 @@ void expectRpmlintFindsOnlyWhatStands(const fs::path& rpm,
 {
     std::map<std::string, std::string> standing = {
         {"no-signature", "a release is signed with the maintainer's key, which no build holds"},
-        {"no-url-tag", "quendal has no home page for the spec to give"},
+        {"no-url-tag", "quendal has no home page for the RPM to give"},
         {"no-manual-page-for-binary",
          "rpmlint looks for the man page by its section, \"1\", not its name; the file "
          "list above holds man1/quendal.1.gz"},

@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     // folders whatever the home, as root above all, go where the test's go:
     // fontconfig's (Wine rebuilds them) into the home's cache, before the
     // machine's folder that the system's configuration names; rpm's
-    // scriptlets and spec steps into the temporary folder, not /var/tmp.
+    // scriptlets and rpmbuild's steps into the temporary folder, not /var/tmp.
     const std::filesystem::path fonts = home.path() / ".config/fonts.conf";
     writeFile(
         fonts,

@@ -37,7 +37,8 @@ std::string whyNoQuendalExe32()
     // Wine runs it in its 64-bit process, through WoW64, where faketime
     // reaches it, with these.
     if (!fs::exists(fs::path(WINE_I386_DLLS) / "i386-windows" / "kernel32.dll"))
-        return "Wine's i386 DLLs are not in " WINE_I386_DLLS ": bash scripts/test-assets fetches them";
+        return "Wine's i386 DLLs are not in " WINE_I386_DLLS
+               ": bash scripts/test-assets fetches them";
     return "";
 }
 
