@@ -10,6 +10,7 @@
 #include "process.h"
 #include "scratch.h"
 #include "text.h"
+#include "tools.h"
 
 #include <algorithm>
 #include <chrono>
@@ -172,6 +173,17 @@ TEST(TestProgram, EndsWhatATestLeftRunningAndFailsNamingIt)
     EXPECT_TRUE(contains(outcome.err, "left these running, ended now:\n  " + daemon + " sleep 600"))
         << outcome.err;
     EXPECT_FALSE(fs::exists("/proc/" + daemon)) << "the daemon runs on";
+}
+
+// rpm, which keeps the scratch files of its scriptlets and of rpmbuild's
+// steps in /var/tmp unless told otherwise, keeps them in the temporary
+// folder that the tests leave empty.
+TEST(TestProgram, GivesRpmItsTemporaryFolder)
+{
+    SKIP_WITHOUT("rpm");
+    const Outcome said = run({"rpm", "--eval", "%{_tmppath}"});
+    EXPECT_EQ(said.status, 0) << said.err;
+    EXPECT_EQ(fs::path(linesOf(said.out).at(0)), fs::temp_directory_path()) << said.out;
 }
 
 TEST(TestProgram, RunsItsProgramsInAHomeOfItsOwnWithTheSuitesJobs)
