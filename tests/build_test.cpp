@@ -1025,6 +1025,16 @@ TEST_F(Install, RemovalFailsWhereItCannotSeeWhatItRemoves)
     EXPECT_EQ(recordLines(), recorded);
     fs::rename(away, prefix);
     fs::rename(prefix / "bin/quendal", folder / "quendal");
+    // And a line that an install wrote before it stopped, whose file, in a
+    // folder it never made, it never wrote: gone, whatever its folder.
+    const std::string pending = recordLines().back();
+    std::ostringstream hex;
+    for (const unsigned char byte : (prefix / "share/never/quendal").string())
+        hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(byte);
+    std::istringstream words(pending);
+    std::string sum, inode, root;
+    words >> sum >> inode >> root;
+    writeFile(record, readFile(record) + sum + " - " + root + " " + hex.str() + "\n");
     const Outcome removed = uninstall();
     EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
     EXPECT_TRUE(contains(removed.out, "Not there: " + (prefix / "bin/quendal").string()))
