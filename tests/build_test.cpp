@@ -652,14 +652,19 @@ protected:
 
     // The record of what installs from the tree wrote, a line each.
     std::vector<std::string> recordLines() const { return linesOf(readFile(record)); }
-    // The record's line for a file: the one that ends with its path, in
-    // hexadecimal.
-    static bool isLineOf(const std::string& line, const fs::path& file)
+    // A path as the record holds it, the hexadecimal of its bytes.
+    static std::string hexOf(const fs::path& file)
     {
         std::ostringstream hex;
         for (const unsigned char byte : file.string())
             hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(byte);
-        return line.ends_with(" " + hex.str());
+        return hex.str();
+    }
+    // The record's line for a file: the one that ends with its path, in
+    // hexadecimal.
+    static bool isLineOf(const std::string& line, const fs::path& file)
+    {
+        return line.ends_with(" " + hexOf(file));
     }
 
     const fs::path tree = folder / "tree";
@@ -1028,13 +1033,11 @@ TEST_F(Install, RemovalFailsWhereItCannotSeeWhatItRemoves)
     // And a line that an install wrote before it stopped, whose file, in a
     // folder it never made, it never wrote: gone, whatever its folder.
     const std::string pending = recordLines().back();
-    std::ostringstream hex;
-    for (const unsigned char byte : (prefix / "share/never/quendal").string())
-        hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(byte);
     std::istringstream words(pending);
     std::string sum, inode, root;
     words >> sum >> inode >> root;
-    writeFile(record, readFile(record) + sum + " - " + root + " " + hex.str() + "\n");
+    writeFile(record, readFile(record) + sum + " - " + root + " " +
+                          hexOf(prefix / "share/never/quendal") + "\n");
     const Outcome removed = uninstall();
     EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
     EXPECT_TRUE(contains(removed.out, "Not there: " + (prefix / "bin/quendal").string()))
@@ -1112,9 +1115,6 @@ TEST_F(Install, RemovalLeavesWhatIsNoneOfTheInstallsFilesAndSucceeds)
          [&] {
              fs::create_directories(outside);
              fs::copy_file(prefix / "bin/quendal", outside / "quendal");
-             std::ostringstream hex;
-             for (const unsigned char byte : (prefix / ".." / "outside/quendal").string())
-                 hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(byte);
              const std::vector<std::string> lines = recordLines();
              const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
                  return isLineOf(l, prefix / "bin/quendal");
@@ -1123,7 +1123,8 @@ TEST_F(Install, RemovalLeavesWhatIsNoneOfTheInstallsFilesAndSucceeds)
              std::istringstream words(*line);
              std::string sum, inode, root;
              words >> sum >> inode >> root;
-             writeFile(record, readFile(record) + sum + " - " + root + " " + hex.str() + "\n");
+             writeFile(record, readFile(record) + sum + " - " + root + " " +
+                                   hexOf(prefix / ".." / "outside/quendal") + "\n");
          },
          outside / "quendal", "Left alone, as it is not below"},
     };
