@@ -20,8 +20,11 @@ set_target_properties(quendal PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_options(quendal_core PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
 target_compile_options(quendal PRIVATE -Wformat -Werror=format-security)
 # The C library's fortified calls need the optimiser; level 3 checks the
-# copies into the report's buffer too.
-target_compile_definitions(quendal PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=3>)
+# copies into the report's buffer too. The calculation is fortified as the
+# rest of quendal is, should it ever call the C library.
+foreach(target quendal quendal_core)
+    target_compile_definitions(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=3>)
+endforeach()
 # The flags given after OUT that the compiler (COMPILE) or the linker (LINK)
 # takes, into the list OUT. Checked with warnings as errors: a compiler that
 # lacks a flag may only warn of it, and a build with -Werror would then fail.

@@ -26,26 +26,33 @@ protected:
 // CPU's compiler gives it; the test says why where it differs.
 // PIE, fortified calls, RELRO and immediate binding are there on every one,
 // and the stack protector wherever the compiler has one: hppa's and
-// alpha's have none. Two lines cannot say yes, with the flags passed:
-// -fstack-clash-protection probes only frames larger than a page, and
-// quendal has none (nor can this CPU's objdump read another CPU's code);
-// and -fcf-protection, which x86 alone has here, marks a program for IBT and
-// shadow stacks only where every object linked into it is marked, and
-// Debian 12's own start-up files, crt1.o and crti.o, are not. The mark is
-// not forced.
+// alpha's have none. Two lines are as the CPU's compiler gives a program of
+// a few lines with every protection it has: hardening-check sees
+// -fstack-clash-protection only in a frame larger than a page, which
+// quendal has none of, and only on this CPU, whose objdump alone reads the
+// code; and -fcf-protection marks a program for IBT and shadow stacks only
+// where every object linked into it is marked, its start-up files too,
+// which Debian 12's are not. quendal forces no mark.
 std::string hardeningOf(const LinuxBuild& build, std::string& why)
 {
     const bool stackProtector = compilerTakes(build.compiler, "-fstack-protector-strong");
     if (!stackProtector)
         why = build.compiler + " has no stack protector for this CPU";
+    const std::vector<std::string> probe = hardeningCheckOfAProgramBuiltBy(build.compiler);
+    const auto probeSays = [&probe](const std::string& name) {
+        const auto line =
+            std::find_if(probe.begin(), probe.end(), [&name](const std::string& said) {
+                return said.starts_with(" " + name + ":");
+            });
+        return line == probe.end() ? "(hardening-check said nothing of " + name + ")" : *line;
+    };
     return std::string(" Position Independent Executable: yes\n") +
            " Stack protected: " + (stackProtector ? "yes" : "no, not found!") +
            "\n"
            " Fortify Source functions: yes\n"
            " Read-only relocations: yes\n"
-           " Immediate binding: yes\n"
-           " Stack clash protection: unknown, no -fstack-clash-protection instructions found\n"
-           " Control flow integrity: no, not found!\n";
+           " Immediate binding: yes\n" +
+           probeSays("Stack clash protection") + "\n" + probeSays("Control flow integrity") + "\n";
 }
 
 TEST_P(LinuxBinary, IsHardenedAsDebianBuildsIt)

@@ -10,6 +10,7 @@
 #include "git_fixture.h"
 #include "linux_builds.h"
 #include "text.h"
+#include "toolchain_probe.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -389,56 +390,61 @@ TEST(CrossBuilds, TakeTheBuildsWarnings)
     }
 }
 
-// The protections of the stack and of control flow that each object of the
-// glibc quendal of a tree is compiled with, by the line that compiles it.
+// The words of the line that compiles each object of the glibc quendal of a
+// tree, by the object.
 std::map<std::string, std::vector<std::string>>
-protectionsOfTheGlibcQuendal(const std::string& tree)
+linesThatCompileTheGlibcQuendal(const std::string& tree)
 {
     const Outcome commands = commandsThatBuild("quendal", tree);
-    std::map<std::string, std::vector<std::string>> protections;
+    std::map<std::string, std::vector<std::string>> lines;
     for (const std::string& line : linesOf(commands.out)) {
         if (!contains(line, ".cpp.o -c "))
             continue;
         std::istringstream words(line);
         std::string object;
-        std::vector<std::string> taken;
+        std::vector<std::string> flags;
         for (std::string word; words >> word;)
             if (word == "-o")
                 words >> object;
-            else if (word.starts_with("-fstack-") || word.starts_with("-fcf-"))
-                taken.push_back(word);
-        protections[object] = taken;
+            else
+                flags.push_back(word);
+        lines[object] = flags;
     }
-    return protections;
+    return lines;
 }
 
 TEST(LinuxBuilds, CompileEveryPartOfQuendalWithItsProtections)
 {
     // Each object linked into the glibc quendal, the calculation's too, and
     // each static quendal, this CPU's and the other CPUs', compiled with
-    // every protection that quendal's main file has: musl gives the static
-    // one no fortified calls, but its compiler gives it the rest.
-    std::vector<std::string> trees = {BINARY_DIR};
-    for (auto build = std::begin(linuxBuilds) + 1; build != std::end(linuxBuilds); ++build)
-        trees.push_back(BINARY_DIR "/linux-" + build->cpu);
+    // every one of Debian's protections that the CPU's compiler has, as the
+    // compiler itself answers, and the glibc one with the C library's
+    // strongest fortified calls: musl has none.
     std::size_t protectionsSeen = 0;
-    for (const std::string& tree : trees) {
-        const auto objects = protectionsOfTheGlibcQuendal(tree);
-        const auto main = std::find_if(objects.begin(), objects.end(), [](const auto& object) {
-            return object.first.ends_with("quendal.dir/src/quendal.cpp.o");
-        });
-        ASSERT_NE(main, objects.end()) << "no line compiles quendal's main file in " << tree;
-        EXPECT_GT(objects.size(), 3u) << tree;
-        for (const auto& [object, protections] : objects)
-            EXPECT_EQ(protections, main->second) << tree << ": " << object;
+    for (const LinuxBuild& build : linuxBuilds) {
+        const std::string tree =
+            &build == &linuxBuilds[0] ? BINARY_DIR : BINARY_DIR "/linux-" + build.cpu;
+        std::vector<std::string> protections;
+        for (const std::string& protection : debiansCompilerProtections)
+            if (compilerTakes(build.compiler, protection))
+                protections.push_back(protection);
+        const std::vector<std::string> staticProtections = protections;
+        if (const int level = fortifyLevelOf(build.compiler); level > 0)
+            protections.push_back("-D_FORTIFY_SOURCE=" + std::to_string(level));
+        const auto lines = linesThatCompileTheGlibcQuendal(tree);
+        EXPECT_GT(lines.size(), 3u) << tree;
+        for (const auto& [object, flags] : lines)
+            for (const std::string& protection : protections)
+                EXPECT_TRUE(builtWith(flags, protection))
+                    << tree << ": " << object << ": " << protection;
         if (hasTarget(tree, "quendal_static")) {
             const std::vector<std::string> flags = flagsThatBuild("quendal_static", tree);
-            for (const std::string& protection : main->second)
+            for (const std::string& protection : staticProtections)
                 EXPECT_TRUE(builtWith(flags, protection)) << tree << ": " << protection;
         }
-        protectionsSeen += main->second.size();
+        protectionsSeen += protections.size();
     }
-    EXPECT_GT(protectionsSeen, 0u) << "no line compiles a glibc quendal with a protection";
+    EXPECT_GT(protectionsSeen, 0u) << "no compiler takes a protection";
 }
 
 } // namespace

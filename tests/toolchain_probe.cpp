@@ -31,6 +31,38 @@ bool compilerTakes(const std::string& compiler, const std::string& flag)
                 .empty();
 }
 
+int fortifyLevelOf(const std::string& compiler)
+{
+    const ScratchFolder scratch;
+    for (int level = 3; level > 0; --level)
+        if (!built(compiler, scratch.path(),
+                   "#include <cstring>\n"
+                   "#if !defined(__USE_FORTIFY_LEVEL) || __USE_FORTIFY_LEVEL < " +
+                       std::to_string(level) +
+                       "\n#error\n#endif\n"
+                       "int main() { return 0; }\n",
+                   {"-O2", "-D_FORTIFY_SOURCE=" + std::to_string(level)})
+                 .empty())
+            return level;
+    return 0;
+}
+
+std::vector<std::string> hardeningCheckOfAProgramBuiltBy(const std::string& compiler)
+{
+    std::vector<std::string> flags = {"-O2", "-fPIE", "-pie", "-Wl,-z,relro", "-Wl,-z,now"};
+    for (const std::string& protection : debiansCompilerProtections)
+        if (compilerTakes(compiler, protection))
+            flags.push_back(protection);
+    const ScratchFolder scratch;
+    const fs::path program = built(compiler, scratch.path(), "int main() { return 0; }\n", flags);
+    if (program.empty())
+        return {};
+    std::vector<std::string> lines = linesOf(run({"hardening-check", program.string()}).out);
+    if (!lines.empty())
+        lines.erase(lines.begin()); // the program's name
+    return lines;
+}
+
 std::string stackOf(const std::string& program)
 {
     const Outcome headers = run({"readelf", "--program-headers", "-W", program});

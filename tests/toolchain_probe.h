@@ -11,6 +11,21 @@
 // nothing for the CPU may only warn of it.
 bool compilerTakes(const std::string& compiler, const std::string& flag);
 
+// The protections of the stack and of control flow that Debian compiles its
+// packages with (dpkg-buildflags with hardening=+all), where a CPU's
+// compiler has them.
+inline const std::vector<std::string> debiansCompilerProtections = {
+    "-fstack-protector-strong", "-fstack-clash-protection", "-fcf-protection"};
+
+// The highest level of fortified calls, 1 to 3, that _FORTIFY_SOURCE gets
+// of the C library of a compiler at -O2; 0 where it has none.
+int fortifyLevelOf(const std::string& compiler);
+
+// What hardening-check says of a program of a few lines, none of whose
+// frames is larger than a page, that a compiler builds with every one of
+// Debian's protections that it takes, line by line, as "name: verdict".
+std::vector<std::string> hardeningCheckOfAProgramBuiltBy(const std::string& compiler);
+
 // The access that a program's stack is given, as its GNU_STACK header asks
 // it: "RW", or "RWE" for an executable one; "none" where it has no such
 // header, and "" where it is no program.
