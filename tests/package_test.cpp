@@ -338,6 +338,48 @@ TEST_F(Package, DebianPackageDependsOnTheCLibraryAsItsSymbolsSay)
     EXPECT_EQ(libcDependsOf(BUILT_QUENDAL), depends);
 }
 
+// What the ELF header of a program says of its CPU, as readelf words it:
+// "Machine/Class/Data", and the ARM float ABI where the header names one.
+std::string elfCpuOf(const std::string& program)
+{
+    const std::string header = run({"readelf", "--file-header", "-W", program}).out;
+    std::string said;
+    for (const char* field : {"Machine", "Class", "Data"}) {
+        std::smatch value;
+        if (std::regex_search(header, value, std::regex(std::string(field) + ": +(.*)")))
+            said += (said.empty() ? "" : "/") + value[1].str();
+    }
+    std::smatch abi;
+    if (std::regex_search(header, abi, std::regex("Flags: .*, (hard|soft)-float ABI")))
+        said += "/" + abi[1].str() + "-float";
+    return said;
+}
+
+// The CPU, as its ELF header says it, of the programs of a package of each
+// RPM architecture, as rpm names them in /usr/lib/rpm/rpmrc.
+const std::map<std::string, std::string> elfCpuOfRpmArchitecture = [] {
+    const std::string little = "2's complement, little endian";
+    const std::string big = "2's complement, big endian";
+    return std::map<std::string, std::string>{
+        {"aarch64", "AArch64/ELF64/" + little},
+        {"alpha", "Alpha/ELF64/" + little},
+        {"armv5tel", "ARM/ELF32/" + little + "/soft-float"},
+        {"armv7hl", "ARM/ELF32/" + little + "/hard-float"},
+        {"hppa", "HPPA/ELF32/" + big},
+        {"i686", "Intel 80386/ELF32/" + little},
+        {"m68k", "MC68000/ELF32/" + big},
+        {"mips64el", "MIPS R3000/ELF64/" + little},
+        {"mipsel", "MIPS R3000/ELF32/" + little},
+        {"ppc", "PowerPC/ELF32/" + big},
+        {"ppc64", "PowerPC64/ELF64/" + big},
+        {"ppc64le", "PowerPC64/ELF64/" + little},
+        {"riscv64", "RISC-V/ELF64/" + little},
+        {"s390x", "IBM S/390/ELF64/" + big},
+        {"sparc64", "Sparc v9/ELF64/" + big},
+        {"x86_64", "Advanced Micro Devices X86-64/ELF64/" + little},
+    };
+}();
+
 // Checks what every .rpm must be, native or foreign, for the program it was
 // made from by a compiler: its header, its files, the program as tested,
 // what it requires and what rpmlint says; the files unpacked in root.
@@ -360,6 +402,13 @@ void expectRpmOf(const fs::path& rpm, const std::string& program, const std::str
     };
     for (const auto& [name, value] : fields)
         EXPECT_EQ(rpmField(rpm, name), value) << name;
+    // Named for the CPU that its program's ELF header names.
+    const std::string architecture = rpmField(rpm, "ARCH");
+    const auto cpu = elfCpuOfRpmArchitecture.find(architecture);
+    EXPECT_NE(cpu, elfCpuOfRpmArchitecture.end())
+        << architecture << ": an RPM architecture the test does not know";
+    if (cpu != elfCpuOfRpmArchitecture.end())
+        EXPECT_EQ(cpu->second, elfCpuOf(program)) << architecture;
     EXPECT_TRUE(rpmField(rpm, "DESCRIPTION").starts_with("quendal writes today's weekday"));
     EXPECT_TRUE(run({"rpm", "-qp", "--changelog", rpm.string()})
                     .out.starts_with("* Wed Dec 23 2026 Quendal developers <"))
@@ -508,6 +557,19 @@ TEST_F(ZipUnderWine, ReadmesBatchTakesTheBranchOfTheDayInEachWindowsFolder)
 }
 
 // The packages of the other CPUs, made by their own builds.
+// The newest version of the C library's symbols that a program takes, as
+// its table of dynamic symbols names them ("memcpy@GLIBC_2.14").
+std::string newestCLibrarySymbolOf(const std::string& program)
+{
+    const std::string symbols = run({"readelf", "--dyn-syms", "-W", program}).out;
+    const std::regex version("@GLIBC_([0-9]+)\\.([0-9]+)");
+    std::pair<int, int> newest = {0, 0};
+    for (auto at = std::sregex_iterator(symbols.begin(), symbols.end(), version);
+         at != std::sregex_iterator(); ++at)
+        newest = std::max(newest, {std::stoi((*at)[1]), std::stoi((*at)[2])});
+    return std::to_string(newest.first) + "." + std::to_string(newest.second);
+}
+
 class ForeignPackage : public Package, public testing::WithParamInterface<LinuxBuild> {
 protected:
     fs::path deb() const
@@ -535,13 +597,14 @@ TEST_P(ForeignPackage, HoldsWhatThisCpusHoldsAndRunsThere)
     const auto field = [&](const std::string& name) { return fieldOf(deb(), name); };
     EXPECT_EQ(field("Architecture"), GetParam().cpu + "\n");
     EXPECT_EQ(field("Version"), version + "\n");
-    EXPECT_EQ(field("Depends"), libcDependsOf(GetParam().command.back()));
     // Debian names the C library's package by its soname, as any library's:
-    // libc.so.6 is libc6's, alpha's libc.so.6.1 libc6.1's.
+    // libc.so.6 is libc6's, alpha's libc.so.6.1 libc6.1's; and dpkg-shlibdeps,
+    // which has no symbols of another CPU's C library here, takes the version
+    // of its newest symbol that the program takes.
     const std::string cLibrary = cLibraryOf(GetParam().command.back());
     ASSERT_TRUE(cLibrary.starts_with("libc.so.")) << cLibrary;
-    EXPECT_TRUE(field("Depends").starts_with("libc" + cLibrary.substr(8) + " (>= "))
-        << field("Depends");
+    EXPECT_EQ(field("Depends"), "libc" + cLibrary.substr(8) + " (>= " +
+                                    newestCLibrarySymbolOf(GetParam().command.back()) + ")\n");
 
     const fs::path native = makePackage("DEB", folder / "native", ".deb");
     const fs::path nativeRoot = folder / "native-root";
@@ -564,7 +627,6 @@ TEST_P(ForeignPackage, HasAnRpmThatRunsThere)
     const fs::path rpm =
         deb().parent_path() / ("quendal-" + version + "-1." + GetParam().rpmArchitecture + ".rpm");
     expectRpmOf(rpm, GetParam().command.back(), GetParam().compiler, folder / "root");
-    EXPECT_EQ(rpmField(rpm, "ARCH"), GetParam().rpmArchitecture);
 
     expectToRunThere(folder / "root/usr/bin/quendal");
 }
