@@ -327,15 +327,31 @@ TEST_F(Package, FreeDosPackageIsLaidOutAsFreeDosWantsIt)
         EXPECT_TRUE(std::regex_search(lsm, std::regex("\r\n" + field + "\r\n"))) << field;
 }
 
+// The newest version of the C library's symbols that a program takes, as
+// its table of dynamic symbols names them ("memcpy@GLIBC_2.14").
+std::string newestCLibrarySymbolOf(const std::string& program)
+{
+    const std::string symbols = run({"readelf", "--dyn-syms", "-W", program}).out;
+    const std::regex version("@GLIBC_([0-9]+)\\.([0-9]+)");
+    std::pair<int, int> newest = {0, 0};
+    for (auto at = std::sregex_iterator(symbols.begin(), symbols.end(), version);
+         at != std::sregex_iterator(); ++at)
+        newest = std::max(newest, {std::stoi((*at)[1]), std::stoi((*at)[2])});
+    return std::to_string(newest.first) + "." + std::to_string(newest.second);
+}
+
 TEST_F(Package, DebianPackageDependsOnTheCLibraryAsItsSymbolsSay)
 {
-    // The rule that the other CPUs' packages take their Depends by, against
-    // dpkg-shlibdeps itself on this CPU's.
+    // The rule that the other CPUs' packages take their Depends by, and the
+    // tests' reading of theirs, against dpkg-shlibdeps itself on this CPU's.
     SKIP_WITHOUT("dpkg-shlibdeps");
     const fs::path deb = makePackage("DEB", folder, ".deb");
     ASSERT_FALSE(deb.empty());
     const std::string depends = fieldOf(deb, "Depends");
     EXPECT_EQ(libcDependsOf(BUILT_QUENDAL), depends);
+    EXPECT_EQ("libc" + cLibraryOf(BUILT_QUENDAL).substr(8) +
+                  " (>= " + newestCLibrarySymbolOf(BUILT_QUENDAL) + ")\n",
+              depends);
 }
 
 // What the ELF header of a program says of its CPU, as readelf words it:
@@ -557,19 +573,6 @@ TEST_F(ZipUnderWine, ReadmesBatchTakesTheBranchOfTheDayInEachWindowsFolder)
 }
 
 // The packages of the other CPUs, made by their own builds.
-// The newest version of the C library's symbols that a program takes, as
-// its table of dynamic symbols names them ("memcpy@GLIBC_2.14").
-std::string newestCLibrarySymbolOf(const std::string& program)
-{
-    const std::string symbols = run({"readelf", "--dyn-syms", "-W", program}).out;
-    const std::regex version("@GLIBC_([0-9]+)\\.([0-9]+)");
-    std::pair<int, int> newest = {0, 0};
-    for (auto at = std::sregex_iterator(symbols.begin(), symbols.end(), version);
-         at != std::sregex_iterator(); ++at)
-        newest = std::max(newest, {std::stoi((*at)[1]), std::stoi((*at)[2])});
-    return std::to_string(newest.first) + "." + std::to_string(newest.second);
-}
-
 class ForeignPackage : public Package, public testing::WithParamInterface<LinuxBuild> {
 protected:
     fs::path deb() const
