@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fnmatch.h>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
@@ -251,6 +252,26 @@ TEST(Documents, GuidesSelectTestsThatThereAre)
                       0)
                 << label;
     }
+}
+
+TEST(Documents, InnerLoopNamesEveryFileThatAChangeCanFailTestsOf)
+{
+    // HACKING.md's inner loop has a row for each file of the program, the
+    // build and the tests' helpers (a concern's own tests carry its label),
+    // by its path or a pattern of the shell's.
+    const std::vector<std::string> named = wordsOfColumn(SOURCE_DIR "/HACKING.md", "you changed");
+    std::vector<std::string> files = {"CMakeLists.txt"};
+    for (const char* folder : {"src", "cmake", "scripts", "tests"})
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(SOURCE_DIR) / folder))
+            if (entry.is_regular_file() && !entry.path().filename().string().ends_with("_test.cpp"))
+                files.push_back(entry.path().lexically_relative(SOURCE_DIR).string());
+    for (const std::string& file : files)
+        EXPECT_TRUE(std::any_of(named.begin(), named.end(),
+                                [&file](const std::string& pattern) {
+                                    return fnmatch(pattern.c_str(), file.c_str(), FNM_PATHNAME) ==
+                                           0;
+                                }))
+            << "HACKING.md's inner loop has no row for " << file;
 }
 
 // Each run that a document shows, its lines as quendal writes them on the
