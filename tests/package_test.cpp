@@ -601,9 +601,9 @@ TEST_P(ForeignPackage, HoldsWhatThisCpusHoldsAndRunsThere)
     EXPECT_EQ(field("Architecture"), GetParam().cpu + "\n");
     EXPECT_EQ(field("Version"), version + "\n");
     // Debian names the C library's package by its soname, as any library's:
-    // libc.so.6 is libc6's, alpha's libc.so.6.1 libc6.1's; and dpkg-shlibdeps,
-    // which has no symbols of another CPU's C library here, takes the version
-    // of its newest symbol that the program takes.
+    // libc.so.6 is libc6's, alpha's libc.so.6.1 libc6.1's; at the version of
+    // the newest of its symbols that the program takes, as dpkg-shlibdeps
+    // gives it on this CPU, the one whose C library's symbols are here.
     const std::string cLibrary = cLibraryOf(GetParam().command.back());
     ASSERT_TRUE(cLibrary.starts_with("libc.so.")) << cLibrary;
     EXPECT_EQ(field("Depends"), "libc" + cLibrary.substr(8) + " (>= " +
