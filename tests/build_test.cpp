@@ -666,6 +666,16 @@ protected:
     {
         return line.ends_with(" " + hexOf(file));
     }
+    // Adds to the record the line that an install writes before it writes
+    // a file: the bytes and the root of the line given, the file's path, and
+    // no inode yet.
+    void addPendingLine(const std::string& like, const fs::path& file) const
+    {
+        std::istringstream words(like);
+        std::string sum, inode, root;
+        words >> sum >> inode >> root;
+        writeFile(record, readFile(record) + sum + " - " + root + " " + hexOf(file) + "\n");
+    }
 
     const fs::path tree = folder / "tree";
     const fs::path record = tree / "install_record.cmake";
@@ -1032,12 +1042,7 @@ TEST_F(Install, RemovalFailsWhereItCannotSeeWhatItRemoves)
     fs::rename(prefix / "bin/quendal", folder / "quendal");
     // And a line that an install wrote before it stopped, whose file, in a
     // folder it never made, it never wrote: gone, whatever its folder.
-    const std::string pending = recordLines().back();
-    std::istringstream words(pending);
-    std::string sum, inode, root;
-    words >> sum >> inode >> root;
-    writeFile(record, readFile(record) + sum + " - " + root + " " +
-                          hexOf(prefix / "share/never/quendal") + "\n");
+    addPendingLine(recordLines().back(), prefix / "share/never/quendal");
     const Outcome removed = uninstall();
     EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
     EXPECT_TRUE(contains(removed.out, "Not there: " + (prefix / "bin/quendal").string()))
@@ -1120,11 +1125,7 @@ TEST_F(Install, RemovalLeavesWhatIsNoneOfTheInstallsFilesAndSucceeds)
                  return isLineOf(l, prefix / "bin/quendal");
              });
              ASSERT_NE(line, lines.end());
-             std::istringstream words(*line);
-             std::string sum, inode, root;
-             words >> sum >> inode >> root;
-             writeFile(record, readFile(record) + sum + " - " + root + " " +
-                                   hexOf(prefix / ".." / "outside/quendal") + "\n");
+             addPendingLine(*line, prefix / ".." / "outside/quendal");
          },
          outside / "quendal", "Left alone, as it is not below"},
     };

@@ -424,10 +424,7 @@ TEST(LinuxBuilds, CompileEveryPartOfQuendalWithItsProtections)
     for (const LinuxBuild& build : linuxBuilds) {
         const std::string tree =
             &build == &linuxBuilds[0] ? BINARY_DIR : BINARY_DIR "/linux-" + build.cpu;
-        std::vector<std::string> protections;
-        for (const std::string& protection : debiansCompilerProtections)
-            if (compilerTakes(build.compiler, protection))
-                protections.push_back(protection);
+        std::vector<std::string> protections = protectionsTakenBy(build.compiler);
         const std::vector<std::string> staticProtections = protections;
         if (const int level = fortifyLevelOf(build.compiler); level > 0)
             protections.push_back("-D_FORTIFY_SOURCE=" + std::to_string(level));

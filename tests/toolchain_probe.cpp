@@ -31,6 +31,15 @@ bool compilerTakes(const std::string& compiler, const std::string& flag)
                 .empty();
 }
 
+std::vector<std::string> protectionsTakenBy(const std::string& compiler)
+{
+    std::vector<std::string> taken;
+    for (const std::string& protection : debiansCompilerProtections)
+        if (compilerTakes(compiler, protection))
+            taken.push_back(protection);
+    return taken;
+}
+
 int fortifyLevelOf(const std::string& compiler)
 {
     const ScratchFolder scratch;
@@ -49,10 +58,8 @@ int fortifyLevelOf(const std::string& compiler)
 
 std::vector<std::string> hardeningCheckOfAProgramBuiltBy(const std::string& compiler)
 {
-    std::vector<std::string> flags = {"-O2", "-fPIE", "-pie", "-Wl,-z,relro", "-Wl,-z,now"};
-    for (const std::string& protection : debiansCompilerProtections)
-        if (compilerTakes(compiler, protection))
-            flags.push_back(protection);
+    const std::vector<std::string> flags = joined(
+        {"-O2", "-fPIE", "-pie", "-Wl,-z,relro", "-Wl,-z,now"}, protectionsTakenBy(compiler));
     const ScratchFolder scratch;
     const fs::path program = built(compiler, scratch.path(), "int main() { return 0; }\n", flags);
     if (program.empty())

@@ -17,6 +17,9 @@ bool compilerTakes(const std::string& compiler, const std::string& flag);
 inline const std::vector<std::string> debiansCompilerProtections = {
     "-fstack-protector-strong", "-fstack-clash-protection", "-fcf-protection"};
 
+// Those of Debian's protections that a compiler takes.
+std::vector<std::string> protectionsTakenBy(const std::string& compiler);
+
 // The highest level of fortified calls, 1 to 3, that _FORTIFY_SOURCE gets
 // of the C library of a compiler at -O2; 0 where it has none.
 int fortifyLevelOf(const std::string& compiler);
